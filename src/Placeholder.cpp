@@ -1,0 +1,1 @@
+void tobrel_core_placeholder() {}
