@@ -23,6 +23,12 @@ public:
 	// by SendReply, or with a B_NO_REPLY message when the delivered message
 	// is deleted unanswered.
 	virtual status_t Deliver(const BMessage& reply) = 0;
+
+	// True when the sender blocks until the reply comes (SendMessage with a
+	// reply message); false for a reply that goes to a handler later. Only a
+	// waiting sender gets the B_NO_REPLY answer of a message deleted
+	// unanswered.
+	virtual bool SenderWaits() const { return true; }
 };
 
 // The kits' access to a message's delivery state.

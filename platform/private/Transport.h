@@ -1,0 +1,42 @@
+// Messages between teams: every application listens on a Unix socket of its
+// own in the runtime folder, named after its team. Peers are accepted only
+// when they run under the same user (checked on both ends with SO_PEERCRED).
+// A frame that is malformed, or larger than kMaxMessageSize, cuts the
+// connection; the application carries on.
+#ifndef _KITS_TRANSPORT_H
+#define _KITS_TRANSPORT_H
+
+#include <Message.h>
+#include <OS.h>
+
+namespace kits {
+
+// The largest flattened message a frame may carry.
+const size_t kMaxMessageSize = 1024 * 1024;
+
+class Transport {
+public:
+	// Starts listening on this team's socket and serving what arrives
+	// (through deliver_incoming_message). Called once by the application.
+	static status_t Start();
+	// Stops serving: joins the transport's threads and removes the socket.
+	static void Stop();
+
+	// Sends a message to the handler with the token in another team. With
+	// a reply message, waits for the reply (within the two timeouts;
+	// B_INFINITE_TIMEOUT waits without limit) and puts it there; a target
+	// that dies meanwhile ends the wait at once with an error. When
+	// signature is not NULL, the team must run under that signature. The
+	// calling thread passes safe points while it waits.
+	static status_t Send(team_id team, const char* signature, int32 token,
+		const BMessage& message, BMessage* reply, bigtime_t deliveryTimeout,
+		bigtime_t replyTimeout);
+
+	// B_OK when the team can be reached (and runs under the signature, when
+	// given).
+	static status_t Probe(team_id team, const char* signature);
+};
+
+}	// namespace kits
+
+#endif // _KITS_TRANSPORT_H
