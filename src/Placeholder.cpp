@@ -1,1 +1,0 @@
-void tobrel_core_placeholder() {}
