@@ -52,17 +52,20 @@ extern "C" {
 #endif
 
 // Makes a thread that runs func(data) once resumed. Priority maps onto
-// Linux: 0 to 4 run under SCHED_IDLE, 5 to 9 with a raised nice value,
-// 10 and above under the normal policy. Returns the thread's id, or a
-// negative status.
+// Linux: 0 to 4 run under SCHED_IDLE, 5 to 9 under the normal policy with
+// the nice value 10 - priority (5 gives nice 5, 9 gives nice 1), 10 and
+// above under the normal policy at nice 0. The thread's Linux name is the
+// first 15 bytes of name. Returns the thread's id, or a negative status.
 thread_id spawn_thread(thread_func func, const char* name, int32 priority,
 	void* data);
 
 // Starts a thread that has never run, or lets a suspended one go on from
-// the safe point where it stopped.
+// the safe point where it stopped. B_BAD_THREAD_STATE when the thread is
+// neither.
 status_t resume_thread(thread_id thread);
 
-// Asks the thread to stop at its next safe point and returns at once.
+// Asks the thread to stop at its next safe point and returns at once. A
+// thread that has never run is left as it is (resume_thread starts it).
 status_t suspend_thread(thread_id thread);
 
 // Parks the thread for good: from its next safe point on it never runs any
@@ -70,15 +73,18 @@ status_t suspend_thread(thread_id thread);
 // platform call from which it will not return (it may still be sleeping in
 // snooze or waiting for a reply). This is what lets the owner of a thread
 // destroy what the thread reads while the process ends. A thread cannot
-// kill itself.
+// kill itself (B_NOT_ALLOWED). A killed thread is gone for every other call.
 status_t kill_thread(thread_id thread);
 
-// Waits until the thread's function has returned and gives its result.
+// Waits until the thread's function has returned and gives its result; a
+// thread that has never run is started first, since nothing else would.
+// B_INTERRUPTED when the thread is killed during the wait.
 status_t wait_for_thread(thread_id thread, status_t* exitValue);
 
 // The id of the named thread of this team (the first made, when several
 // share the name), or of the calling thread when name is NULL;
-// B_NAME_NOT_FOUND when there is none.
+// B_NAME_NOT_FOUND when there is none. The main thread goes by the
+// program's name.
 thread_id find_thread(const char* name);
 
 status_t get_thread_info(thread_id thread, thread_info* info);

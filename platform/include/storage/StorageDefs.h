@@ -16,7 +16,7 @@ enum {
 	B_ERASE_FILE = O_TRUNC,
 	B_CREATE_FILE = O_CREAT,
 	B_FAIL_IF_EXISTS = O_EXCL,
-	B_OPEN_AT_END = O_APPEND,
+	B_OPEN_AT_END = O_APPEND,	// the position starts at the end of the file
 };
 
 #endif // _STORAGE_DEFS_H
