@@ -183,6 +183,18 @@ private:
 		size_t size);
 	void CopyContent(const BMessage& other);
 	void DropReplyRoute();
+	// Takes back the specifier just added, when it could not be completed.
+	void PopSpecifierAdded();
+
+	// The byte form (MessageFlattening.cpp).
+	class Reader;
+	class Writer;
+	// The levels of messages nested in this one: 0 when it holds none.
+	int32 NestingDepth() const;
+	// Checks the flattened message in data, taken as nested at the given
+	// level, without keeping it; gives its nesting depth.
+	static status_t CheckFlattened(const char* data, size_t size, int32 level,
+		int32* depth);
 
 	std::vector<Field> fFields;
 	std::vector<BMessage> fSpecifiers;
