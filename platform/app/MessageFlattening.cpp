@@ -6,7 +6,7 @@
 //   header, 28 bytes
 //     uint32  magic           'TMSG'
 //     uint16  version         1
-//     uint16  flags           bit 0: the message is a reply; no other bit
+//     uint16  flags           none are defined: 0
 //     uint32  size            bytes of the whole message, header included
 //     uint32  what
 //     int32   current         index of the current specifier, -1 for none
@@ -30,6 +30,11 @@
 // Every specifier has a text "property". Messages nest, as items and as
 // specifiers, at most kMaxMessageNesting levels deep.
 //
+// The form holds what a copy holds: the code, the fields and the specifiers.
+// Delivery state (the reply route, whether the message is a reply, where it
+// came from) stays with the message object; the transport sets it anew on
+// the message it reads.
+//
 // Reading is strict: anything else, bytes missing or left over included, is
 // B_BAD_DATA. Every size and count is checked against the bytes that are
 // left before anything is read or reserved, so malformed input can neither
@@ -51,7 +56,6 @@ namespace {
 
 const uint32 kMagic = 'TMSG';
 const uint16 kVersion = 1;
-const uint16 kReplyFlag = 0x1;
 const uint8 kFixedSizeFlag = 0x1;
 
 const size_t kHeaderSize = 4 + 2 + 2 + 4 + 4 + 4 + 4 + 4;
@@ -159,7 +163,7 @@ BMessage::Reader::ReadMessage(int32 level, BMessage* target, Summary* summary)
 		|| !Read(&specifierCount)) {
 		return B_BAD_DATA;
 	}
-	if (magic != kMagic || version != kVersion || (flags & ~kReplyFlag) != 0
+	if (magic != kMagic || version != kVersion || flags != 0
 		|| size < kHeaderSize || size - kHeaderSize > fLeft) {
 		return B_BAD_DATA;
 	}
@@ -174,7 +178,6 @@ BMessage::Reader::ReadMessage(int32 level, BMessage* target, Summary* summary)
 
 	if (target != nullptr) {
 		target->what = what;
-		target->fIsReply = (flags & kReplyFlag) != 0;
 		target->fFields.reserve(fieldCount);
 		target->fSpecifiers.reserve(specifierCount);
 	}
@@ -367,7 +370,7 @@ BMessage::Writer::WriteMessage(const BMessage& message)
 	char* start = fPosition;
 	Put(kMagic);
 	Put(kVersion);
-	Put((uint16)(message.fIsReply ? kReplyFlag : 0));
+	Put((uint16)0);		// flags
 	char* sizeAt = fPosition;
 	Put((uint32)0);
 	Put((uint32)message.what);
@@ -472,7 +475,6 @@ BMessage::Unflatten(const char* buffer, ssize_t size)
 		// Nothing of the bad bytes is kept, not even the code.
 		MakeEmpty();
 		what = 0;
-		fIsReply = false;
 	}
 	return status;
 }

@@ -167,7 +167,9 @@ private:
 	size_t fSize = 0;
 	size_t fCapacity = 0;	// of fHeap
 	bool fKeepOnHeap = false;
-	T fInline[N];
+	// Aligned for the largest of the kits' values (int64, double), so that
+	// callers may read a fixed-size item of a message in place.
+	alignas(alignof(T) > 8 ? alignof(T) : 8) T fInline[N];
 };
 
 }	// namespace kits

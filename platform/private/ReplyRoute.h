@@ -34,13 +34,18 @@ public:
 // The kits' access to a message's delivery state.
 struct MessageAccess {
 	// Marks the message as delivered from sourceTeam; route is null when the
-	// sender does not wait.
+	// sender does not wait. A new route replaces the one the message had
+	// (which, still owed to a waiting sender, is answered with B_NO_REPLY
+	// first); a null route leaves a route that was moved in in place.
 	static void SetDelivered(BMessage& message, std::shared_ptr<ReplyRoute> route,
 		team_id sourceTeam, bool remote);
 	static void SetIsReply(BMessage& message, bool isReply);
 	// Moves the reply obligation from one message to another (used when a
-	// message is re-posted as a new object).
+	// message is re-posted as a new object), with where it came from: its
+	// delivered mark, source team and remoteness. An obligation that `to`
+	// still had is answered with B_NO_REPLY first.
 	static void MoveReplyRoute(BMessage& from, BMessage& to);
+	// True until the message has replied or its route was moved away.
 	static bool HasReplyRoute(const BMessage& message);
 };
 

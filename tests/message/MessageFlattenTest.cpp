@@ -5,6 +5,8 @@
 
 #include <Message.h>
 
+#include "ReplyRoute.h"
+
 #include <cstring>
 #include <optional>
 #include <string>
@@ -265,7 +267,7 @@ TEST(MessageByteForm, MalformedBytesAreRefused)
 		{ "nothing", "" },
 		{ "other magic", with([](Form& f) { f.magic = 'XMSG'; }) },
 		{ "other version", with([](Form& f) { f.version = 2; }) },
-		{ "unknown flag", with([](Form& f) { f.flags = 2; }) },
+		{ "a flag", with([](Form& f) { f.flags = 1; }) },
 		{ "size past the end", with([](Form& f) { f.sizeDelta = 1; }) },
 		{ "size far past the end", with([](Form& f) { f.sizeDelta = 0x7fff0000; }) },
 		{ "size short of the end", with([](Form& f) { f.sizeDelta = -1; }) },
@@ -359,7 +361,6 @@ TEST(MessageByteForm, WhatIsAtTheLimitsIsRead)
 		{ "raw fixed items of any type", [] { Form f; f.fields = { fixed_field('blob', "b", 3, "abcdef") }; return f.Bytes(); }() },
 		{ "raw item of no bytes", [] { Form f; f.fields = { variable_field('blob', "b", { "" }) }; return f.Bytes(); }() },
 		{ "all specifiers popped", [] { Form f; f.specifiers = { direct_specifier("Frame") }; return f.Bytes(); }() },
-		{ "a reply", [] { Form f; f.flags = 1; return f.Bytes(); }() },
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);
@@ -370,10 +371,17 @@ TEST(MessageByteForm, WhatIsAtTheLimitsIsRead)
 		EXPECT_EQ(again, c.bytes) << "bytes that are read flatten to the same bytes";
 	}
 
-	BMessage reply;
-	std::string bytes = cases[6].bytes;
-	ASSERT_EQ(reply.Unflatten(bytes.data(), bytes.size()), B_OK);
-	EXPECT_TRUE(reply.IsReply());
+	// Whether a message is a reply is delivery state, not content.
+	BMessage reply(B_REPLY);
+	kits::MessageAccess::SetIsReply(reply, true);
+	std::string bytes;
+	ASSERT_EQ(reply.Flatten(&bytes), B_OK);
+	BMessage read;
+	ASSERT_EQ(read.Unflatten(bytes.data(), bytes.size()), B_OK);
+	EXPECT_FALSE(read.IsReply());
+	std::string plain;
+	ASSERT_EQ(BMessage(B_REPLY).Flatten(&plain), B_OK);
+	EXPECT_EQ(bytes, plain);
 }
 
 

@@ -1,21 +1,27 @@
 // BMessage: a code ("what"), named typed fields, a stack of scripting
 // specifiers and, for a message whose sender waits, the route of its reply.
 //
-// Fields: each name holds one or more items of one type; items are found by
-// name and index. Specifiers are messages of their own (what = the specifier
-// kind, "property", and "index" or "name"), kept apart from the fields; the
-// one added last is the current one and is resolved first.
+// Fields: each name (1 to 255 bytes) holds one or more items of one type;
+// items are found by name and index, and names are listed in the order they
+// were first added. Specifiers are messages of their own (what = the
+// specifier kind, "property", and "index" or "name"), kept apart from the
+// fields; the one added last is the current one and is resolved first.
+// Every specifier has a text "property". Messages nest (as items and as
+// specifiers) at most 16 levels deep.
 //
 // Replies: a message delivered from a sender that waits carries a route back
 // to it. SendReply answers through it, once. A message that still owes its
 // reply when it is deleted answers by itself with a message whose what is
 // B_NO_REPLY, so no sender waits for ever on a handler that forgot to reply.
 // Copies never carry the route: only the delivered message owes the reply.
+// Copies hold the code, the fields and the specifiers (the current one
+// included), never the delivery state.
 //
 // Flattening: Flatten and Unflatten use a byte form of this platform's own.
 // Unflatten checks every length, count, type and the nesting depth against
 // the buffer and answers B_BAD_DATA for anything malformed; it never reads
-// outside the buffer and never crashes.
+// outside the buffer and never crashes. The byte form holds what a copy
+// holds.
 #ifndef _MESSAGE_H
 #define _MESSAGE_H
 
@@ -73,7 +79,9 @@ public:
 	status_t AddPoint(const char* name, BPoint value);
 	status_t AddRect(const char* name, BRect value);
 	status_t AddMessage(const char* name, const BMessage* value);
-	// Bytes of any type code; every item of one name must have that type.
+	// Bytes of any type code; every item of one name must have that type,
+	// and every item of a fixed-size name the size of the first. Items of
+	// the kits' own types must be what their type says (B_BAD_VALUE).
 	status_t AddData(const char* name, type_code type, const void* data,
 		ssize_t numBytes, bool isFixedSize = true, int32 count = 1);
 
@@ -94,7 +102,8 @@ public:
 	status_t FindFloat(const char* name, float* value) const;
 	status_t FindDouble(const char* name, int32 index, double* value) const;
 	status_t FindDouble(const char* name, double* value) const;
-	// The text stays owned by the message.
+	// The text stays owned by the message: it is valid until its field
+	// changes or the message is emptied or given other content.
 	status_t FindString(const char* name, int32 index, const char** value) const;
 	status_t FindString(const char* name, const char** value) const;
 	status_t FindString(const char* name, int32 index, BString* value) const;
@@ -105,7 +114,9 @@ public:
 	status_t FindRect(const char* name, BRect* value) const;
 	status_t FindMessage(const char* name, int32 index, BMessage* value) const;
 	status_t FindMessage(const char* name, BMessage* value) const;
-	// type may be B_ANY_TYPE. The bytes stay owned by the message.
+	// type may be B_ANY_TYPE. The bytes stay owned by the message: texts and
+	// other variable-size items as FindString's texts, fixed-size items
+	// until the message changes.
 	status_t FindData(const char* name, type_code type, int32 index,
 		const void** data, ssize_t* numBytes) const;
 	status_t FindData(const char* name, type_code type, const void** data,
@@ -137,19 +148,24 @@ public:
 	status_t AddSpecifier(const char* property);					// direct
 	status_t AddSpecifier(const char* property, int32 index);		// index
 	status_t AddSpecifier(const char* property, const char* name);	// name
+	// A copy of specifier, which must have a text "property" (B_BAD_VALUE).
 	status_t AddSpecifier(const BMessage* specifier);
 	// The current specifier: its place on the stack, a copy of it, its kind
 	// and its property. B_BAD_SCRIPT_SYNTAX when none is left.
 	status_t GetCurrentSpecifier(int32* index, BMessage* specifier = NULL,
 		int32* what = NULL, const char** property = NULL) const;
-	// Makes the one below the current specifier current.
+	// Makes the one below the current specifier current (none, when the
+	// bottom one was current). B_BAD_VALUE when none is current.
 	status_t PopSpecifier();
+	// True while a specifier is current.
 	bool HasSpecifiers() const;
 	// Every specifier, in the order added, popped ones included.
 	int32 CountSpecifiers() const;
 	status_t SpecifierAt(int32 index, BMessage* specifier) const;
 
-	// Replies.
+	// Replies. SendReply answers B_BAD_REPLY when no reply is owed: the
+	// message has no reply route, or it has replied already. A route used
+	// up by a reply that could not be delivered is not used again.
 	status_t SendReply(uint32 command);
 	status_t SendReply(BMessage* reply);
 	bool IsSourceWaiting() const;	// the sender waits and no reply has gone yet
@@ -162,6 +178,8 @@ public:
 	ssize_t FlattenedSize() const;
 	status_t Flatten(char* buffer, ssize_t size) const;
 	status_t Flatten(std::string* buffer) const;
+	// Replaces the code, fields and specifiers; on failure the message is
+	// left empty with what 0. The delivery state is not touched.
 	status_t Unflatten(const char* buffer, ssize_t size);
 
 	// Writes a readable form to standard output.
