@@ -166,8 +166,9 @@ BMessage::operator=(const BMessage& other)
 	// The delivery state belongs to this object and stays: a message that
 	// owes a reply still owes it after being given other content.
 	if (this != &other) {
-		what = other.what;
+		uint32 code = other.what;
 		CopyContent(other);
+		what = code;
 	}
 	return *this;
 }
@@ -182,9 +183,15 @@ BMessage::~BMessage()
 void
 BMessage::CopyContent(const BMessage& other)
 {
-	fFields = other.fFields;
-	fSpecifiers = other.fSpecifiers;
-	fCurrentSpecifier = other.fCurrentSpecifier;
+	// other may live inside this message (one of its specifiers, as when a
+	// handler asks for the current specifier into the message itself), so
+	// everything is copied before anything of this message is replaced.
+	std::vector<Field> fields(other.fFields);
+	std::vector<BMessage> specifiers(other.fSpecifiers);
+	int32 current = other.fCurrentSpecifier;
+	fFields = std::move(fields);
+	fSpecifiers = std::move(specifiers);
+	fCurrentSpecifier = current;
 }
 
 

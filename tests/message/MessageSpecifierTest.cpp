@@ -136,6 +136,19 @@ TEST(MessageSpecifiers, EveryKindOfAdd)
 }
 
 
+TEST(MessageSpecifiers, ASpecifierCanBeCopiedIntoItsOwnMessage)
+{
+	BMessage request = title_request();
+	int32 index;
+	ASSERT_EQ(request.GetCurrentSpecifier(&index, &request), B_OK);
+	expect_specifier(request, kWindow);
+
+	request = title_request();
+	ASSERT_EQ(request.SpecifierAt(0, &request), B_OK);
+	expect_specifier(request, kTitle);
+}
+
+
 TEST(MessageSpecifiers, AddingAfterAPopMakesTheNewOneCurrent)
 {
 	BMessage request = title_request();
