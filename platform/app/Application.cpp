@@ -1,0 +1,304 @@
+#include <Application.h>
+
+#include <assert.h>
+#include <string.h>
+#include <strings.h>
+
+#include <AppDefs.h>
+#include <AppSession.h>
+#include <Message.h>
+#include <ReplyRoute.h>
+#include <SafePoint.h>
+#include <Window.h>
+
+#include "HandlerRegistry.h"
+#include "LocalReplyRoute.h"
+#include "LooperRegistry.h"
+#include "LooperState.h"
+#include "Scripting.h"
+#include "WindowList.h"
+
+using namespace kits;
+
+BApplication* be_app = NULL;
+BMessenger be_app_messenger;
+
+namespace {
+
+// How long the application waits for each window to answer a quit request,
+// and for its windows to be gone when it is destroyed.
+const bigtime_t kWindowQuitWait = 3000000;
+
+
+bool
+is_direct_window_count(BMessage* message)
+{
+	int32 index;
+	int32 what;
+	const char* property;
+	return message->what == B_COUNT_PROPERTIES
+		&& message->GetCurrentSpecifier(&index, NULL, &what, &property) == B_OK
+		&& what == B_DIRECT_SPECIFIER && property != NULL
+		&& strcmp(property, "Window") == 0;
+}
+
+
+// Asks one window whether it agrees to quit. A running window answers on
+// its own thread; one that never ran is asked here, with its lock. A window
+// that has gone meanwhile counts as having agreed.
+bool
+ask_window_to_quit(BWindow* window)
+{
+	int32 token;
+	std::shared_ptr<LooperState> looper;
+	if (!HandlerRegistry::Default().Locate(window, &token, &looper)
+		|| looper == nullptr)
+		return true;
+
+	if (!looper->IsRunning()) {
+		if (looper->Lock(kWindowQuitWait) != B_OK)
+			return looper->IsClosed();
+		if (!window->QuitRequested()) {
+			looper->Unlock();
+			return false;
+		}
+		window->Quit();
+		return true;
+	}
+
+	auto waiting = std::make_shared<LocalReplyRoute>();
+	BMessage* request = new BMessage(B_QUIT_REQUESTED);
+	MessageAccess::SetDelivered(*request, waiting, current_team_id(), false);
+	bool takeNow;
+	if (looper->Deliver(request, token, false, &takeNow) != B_OK)
+		return true;
+
+	status_t status;
+	{
+		BlockingWait wait;
+		status = waiting->Wait(kWindowQuitWait);
+	}
+	if (status != B_OK)
+		return false;
+	BMessage reply;
+	waiting->TakeReply(&reply);
+	bool agreed;
+	if (reply.what == B_REPLY && reply.FindBool("result", &agreed) == B_OK)
+		return agreed;
+	// Dropped unanswered: it agreed if it has gone.
+	return !WindowList::Default().Contains(window);
+}
+
+}	// namespace
+
+
+BApplication::BApplication(const char* signature)
+	:
+	BLooper(signature)
+{
+	Init(signature);
+}
+
+
+BApplication::BApplication(const char* signature, status_t* error)
+	:
+	BLooper(signature)
+{
+	Init(signature);
+	if (error != NULL)
+		*error = fInitStatus;
+}
+
+
+void
+BApplication::Init(const char* signature)
+{
+	assert(be_app == NULL && "one BApplication per team");
+	be_app = this;
+	fState->AdoptThread(current_thread_id());
+	// Known as the application before the session starts: messages may
+	// arrive from other teams from then on (they wait in the queue for Run).
+	LooperRegistry::Default().SetApplication(fState, signature);
+	be_app_messenger = BMessenger(NULL, this);
+
+	if (signature == NULL || strncasecmp(signature, "application/", 12) != 0)
+		fInitStatus = B_BAD_VALUE;
+	else
+		fInitStatus = AppSession::Begin(signature);
+}
+
+
+BApplication::~BApplication()
+{
+	CloseQueue();
+	QuitRemainingWindows();
+	AppSession::End();
+	LooperRegistry::Default().SetApplication(nullptr, NULL);
+	be_app_messenger = BMessenger();
+	be_app = NULL;
+}
+
+
+void
+BApplication::QuitRemainingWindows()
+{
+	for (BWindow* window : WindowList::Default().Snapshot()) {
+		// Through the registry: the window may have gone meanwhile.
+		if (window->LockWithTimeout(kWindowQuitWait) != B_OK)
+			continue;
+		if (!WindowList::Default().Contains(window)) {
+			// It is quitting by itself already.
+			window->Unlock();
+			continue;
+		}
+		window->Quit();
+	}
+	// Windows that quit on their own threads may still be on their way out.
+	BlockingWait wait;
+	WindowList::Default().WaitUntilAllDestroyed(kWindowQuitWait);
+}
+
+
+status_t
+BApplication::InitCheck() const
+{
+	return fInitStatus;
+}
+
+
+thread_id
+BApplication::Run()
+{
+	RunOnCallingThread(new BMessage(B_READY_TO_RUN));
+	return Thread();
+}
+
+
+void
+BApplication::Quit()
+{
+	// The loop ends after the message being handled, or, from another
+	// thread, once the lock is free; the object stays for main to destroy.
+	fState->AskQuit();
+}
+
+
+bool
+BApplication::QuitRequested()
+{
+	bool allAgreed = true;
+	for (BWindow* window : WindowList::Default().Snapshot()) {
+		if (!ask_window_to_quit(window))
+			allAgreed = false;
+	}
+	return allAgreed;
+}
+
+
+void
+BApplication::ReadyToRun()
+{
+}
+
+
+void
+BApplication::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	if (message->what == B_READY_TO_RUN && handler == this) {
+		ReadyToRun();
+		return;
+	}
+	BLooper::DispatchMessage(message, handler);
+}
+
+
+void
+BApplication::MessageReceived(BMessage* message)
+{
+	if (is_direct_window_count(message)) {
+		BMessage reply(B_REPLY);
+		reply.AddInt32("result", CountWindows());
+		message->SendReply(&reply);
+		return;
+	}
+	BLooper::MessageReceived(message);
+}
+
+
+BHandler*
+BApplication::ResolveSpecifier(BMessage* message, int32 index,
+	BMessage* specifier, int32 what, const char* property)
+{
+	if (property == NULL || strcmp(property, "Window") != 0)
+		return BLooper::ResolveSpecifier(message, index, specifier, what,
+			property);
+
+	BWindow* window = NULL;
+	switch (what) {
+		case B_DIRECT_SPECIFIER:
+			if (message->what == B_COUNT_PROPERTIES)
+				return this;
+			break;
+
+		case B_INDEX_SPECIFIER:
+		case B_REVERSE_INDEX_SPECIFIER:
+		{
+			int32 windowIndex;
+			if (specifier->FindInt32("index", &windowIndex) != B_OK)
+				break;
+			window = WindowList::Default().At(windowIndex,
+				what == B_REVERSE_INDEX_SPECIFIER);
+			if (window == NULL) {
+				reply_script_error(message, B_BAD_INDEX,
+					"no window has that index");
+				return NULL;
+			}
+			message->PopSpecifier();
+			return window;
+		}
+
+		case B_NAME_SPECIFIER:
+		{
+			const char* title;
+			if (specifier->FindString("name", &title) != B_OK)
+				break;
+			window = WindowList::Default().FindByTitle(title);
+			if (window == NULL) {
+				reply_script_error(message, B_NAME_NOT_FOUND,
+					"no window has that title");
+				return NULL;
+			}
+			message->PopSpecifier();
+			return window;
+		}
+	}
+	reply_script_error(message, B_BAD_SCRIPT_SYNTAX,
+		"Window is not understood in that form");
+	return NULL;
+}
+
+
+status_t
+BApplication::GetSupportedSuites(BMessage* data)
+{
+	if (data == NULL)
+		return B_BAD_VALUE;
+	status_t status = data->AddString("suites", kApplicationSuite);
+	if (status != B_OK)
+		return status;
+	return BLooper::GetSupportedSuites(data);
+}
+
+
+int32
+BApplication::CountWindows() const
+{
+	return WindowList::Default().Count();
+}
+
+
+BWindow*
+BApplication::WindowAt(int32 index) const
+{
+	return WindowList::Default().At(index);
+}

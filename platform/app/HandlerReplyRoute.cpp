@@ -1,0 +1,42 @@
+#include "HandlerReplyRoute.h"
+
+#include <Message.h>
+#include <MessageDelivery.h>
+
+#include "LooperAccess.h"
+#include "LooperState.h"
+
+namespace kits {
+
+HandlerReplyRoute::HandlerReplyRoute(int32 token)
+	:
+	fToken(token)
+{
+}
+
+
+const std::shared_ptr<ReplyRoute>&
+HandlerReplyRoute::ToApplication()
+{
+	static const std::shared_ptr<ReplyRoute>& route
+		= *new std::shared_ptr<ReplyRoute>(
+			std::make_shared<HandlerReplyRoute>(kPreferredHandlerToken));
+	return route;
+}
+
+
+status_t
+HandlerReplyRoute::Deliver(const BMessage& reply)
+{
+	std::shared_ptr<LooperState> looper = LooperAccess::StateFor(fToken);
+	if (looper == nullptr)
+		return B_BAD_HANDLER;
+	BMessage* copy = new BMessage(reply);
+	MessageAccess::SetIsReply(*copy, true);
+	MessageAccess::SetDelivered(*copy, nullptr, current_team_id(), false);
+	// Queued, never handled at once: the replier holds its own looper's
+	// lock, and must not take another's.
+	return LooperAccess::Deliver(std::move(looper), copy, fToken, false);
+}
+
+}	// namespace kits

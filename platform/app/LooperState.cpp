@@ -1,0 +1,314 @@
+#include "LooperState.h"
+
+#include <assert.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include <Message.h>
+#include <SafePoint.h>
+
+namespace kits {
+
+thread_id
+current_thread_id()
+{
+	static thread_local thread_id id = gettid();
+	return id;
+}
+
+
+team_id
+current_team_id()
+{
+	static const team_id team = getpid();
+	return team;
+}
+
+
+void
+delete_queued_messages(std::deque<QueuedMessage>& messages)
+{
+	for (QueuedMessage& queued : messages)
+		delete queued.message;
+	messages.clear();
+}
+
+
+LooperState::LooperState(BLooper* looper, int32 looperToken)
+	:
+	fLooper(looper),
+	fLooperToken(looperToken)
+{
+}
+
+
+LooperState::~LooperState()
+{
+	delete_queued_messages(fQueue);
+}
+
+
+status_t
+LooperState::Lock(bigtime_t timeout)
+{
+	const thread_id self = current_thread_id();
+	std::unique_lock<std::mutex> guard(fMutex);
+	if (fClosed)
+		return B_BAD_VALUE;
+	if (fOwner == self) {
+		fOwnerCount++;
+		return B_OK;
+	}
+
+	auto available = [this] { return fOwner < 0 || fClosed; };
+	if (!available()) {
+		fSleepers++;
+		if (timeout == B_INFINITE_TIMEOUT) {
+			fChanged.wait(guard, available);
+		} else {
+			auto deadline = std::chrono::steady_clock::now()
+				+ std::chrono::microseconds(timeout > 0 ? timeout : 0);
+			fChanged.wait_until(guard, deadline, available);
+		}
+		fSleepers--;
+	}
+	if (fClosed)
+		return B_BAD_VALUE;
+	if (fOwner >= 0)
+		return B_TIMED_OUT;
+	fOwner = self;
+	fOwnerCount = 1;
+	return B_OK;
+}
+
+
+void
+LooperState::Unlock()
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	if (fOwner != current_thread_id()) {
+		// Letting go of a lock one does not hold is a fault of the caller;
+		// the lock stays with its owner.
+		assert(fClosed && "BLooper::Unlock by a thread that does not hold the lock");
+		return;
+	}
+	if (--fOwnerCount == 0) {
+		fOwner = -1;
+		WakeSleepers();
+	}
+}
+
+
+void
+LooperState::UnlockAll()
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	if (fOwner != current_thread_id())
+		return;
+	fOwner = -1;
+	fOwnerCount = 0;
+	WakeSleepers();
+}
+
+
+bool
+LooperState::IsLockedByCaller() const
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	return fOwner == current_thread_id();
+}
+
+
+thread_id
+LooperState::LockingThread() const
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	return fOwner;
+}
+
+
+int32
+LooperState::CountLocks() const
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	return fOwnerCount;
+}
+
+
+status_t
+LooperState::Deliver(BMessage* message, int32 token, bool mayTakeNow,
+	bool* takeNow)
+{
+	*takeNow = false;
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		if (!fClosed) {
+			if (mayTakeNow && fRunning && !fQuitAsked && fOwner < 0
+				&& fQueue.empty()) {
+				fOwner = current_thread_id();
+				fOwnerCount = 1;
+				*takeNow = true;
+				return B_OK;
+			}
+			fQueue.push_back(QueuedMessage{message, token});
+			WakeSleepers();
+			return B_OK;
+		}
+	}
+	delete message;
+	return B_BAD_VALUE;
+}
+
+
+void
+LooperState::PutFirst(BMessage* message, int32 token)
+{
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		if (!fClosed) {
+			fQueue.push_front(QueuedMessage{message, token});
+			WakeSleepers();
+			return;
+		}
+	}
+	delete message;
+}
+
+
+bool
+LooperState::ReadyForLoop() const
+{
+	return fOwner < 0 && (fQuitAsked || fClosed || !fQueue.empty());
+}
+
+
+bool
+LooperState::NextMessage(QueuedMessage* next)
+{
+	const thread_id self = current_thread_id();
+	for (;;) {
+		{
+			std::lock_guard<std::mutex> guard(fMutex);
+			if (ReadyForLoop()) {
+				fOwner = self;
+				fOwnerCount = 1;
+				if (fQuitAsked || fClosed)
+					return false;
+				*next = fQueue.front();
+				fQueue.pop_front();
+				return true;
+			}
+		}
+
+		// Idle: wait outside every lock of the looper's, so that a thread
+		// suspended or parked here holds up nobody.
+		BlockingWait wait;
+		std::unique_lock<std::mutex> guard(fMutex);
+		fSleepers++;
+		fChanged.wait(guard, [this] { return ReadyForLoop(); });
+		fSleepers--;
+	}
+}
+
+
+void
+LooperState::StartRunning(thread_id thread)
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	fThread = thread;
+	fRunning = true;
+}
+
+
+bool
+LooperState::IsRunning() const
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	return fRunning;
+}
+
+
+bool
+LooperState::HasThread() const
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	return fHasThread;
+}
+
+
+thread_id
+LooperState::Thread() const
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	return fThread;
+}
+
+
+void
+LooperState::SetThread(thread_id thread)
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	fThread = thread;
+	fHasThread = thread >= 0;
+}
+
+
+void
+LooperState::AdoptThread(thread_id thread)
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	fThread = thread;
+}
+
+
+void
+LooperState::AskQuit()
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	fQuitAsked = true;
+	WakeSleepers();
+}
+
+
+bool
+LooperState::QuitAsked() const
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	return fQuitAsked;
+}
+
+
+std::deque<QueuedMessage>
+LooperState::Close()
+{
+	std::deque<QueuedMessage> left;
+	std::lock_guard<std::mutex> guard(fMutex);
+	fClosed = true;
+	fRunning = false;
+	fOwner = -1;
+	fOwnerCount = 0;
+	left.swap(fQueue);
+	WakeSleepers();
+	return left;
+}
+
+
+bool
+LooperState::IsClosed() const
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	return fClosed;
+}
+
+
+void
+LooperState::WakeSleepers()
+{
+	// Called with fMutex held. The loop and the threads waiting for the
+	// lock wait for different things, so all of them look again.
+	if (fSleepers > 0)
+		fChanged.notify_all();
+}
+
+}	// namespace kits

@@ -1,0 +1,125 @@
+// The part of a looper that outlives it: its lock, its queue and whether it
+// runs. Every thread that wants to reach a looper gets hold of its state
+// (through the registries) before it touches the looper, so a looper that
+// is deleted meanwhile leaves a closed state behind instead of freed memory.
+//
+// The looper lock is recursive (an owner thread and a count). The queue and
+// the lock share one mutex, which is what keeps the order of arrival: the
+// loop takes the lock and the next message in one step, and a message is
+// handed over for handling at once only when the lock is free and nothing
+// waits in the queue before it.
+#ifndef _KITS_LOOPER_STATE_H
+#define _KITS_LOOPER_STATE_H
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include <OS.h>
+#include <SupportDefs.h>
+
+class BLooper;
+class BMessage;
+
+namespace kits {
+
+// The calling thread's id, without a system call after the first time.
+thread_id current_thread_id();
+team_id current_team_id();
+
+struct QueuedMessage {
+	BMessage* message = nullptr;
+	// The handler it is for; kPreferredHandlerToken for the looper's
+	// preferred handler.
+	int32 token = 0;
+};
+
+class LooperState {
+public:
+	LooperState(BLooper* looper, int32 looperToken);
+	~LooperState();
+
+	LooperState(const LooperState&) = delete;
+	LooperState& operator=(const LooperState&) = delete;
+
+	// Only to be used with the lock held, while the state is open.
+	BLooper* Looper() const { return fLooper; }
+	int32 LooperToken() const { return fLooperToken; }
+
+	// The lock. B_BAD_VALUE once the looper is gone.
+	status_t Lock(bigtime_t timeout);
+	void Unlock();
+	bool IsLockedByCaller() const;
+	thread_id LockingThread() const;
+	int32 CountLocks() const;
+	// Lets go of every hold the calling thread has.
+	void UnlockAll();
+
+	// Queues a message (owned). When mayTakeNow is set, the looper runs, is
+	// not quitting, its lock is free and its queue empty, the message is not
+	// queued: the lock is taken for the caller and *takeNow set, and the
+	// caller handles the message and unlocks. B_BAD_VALUE (the message
+	// deleted) when the looper is gone.
+	status_t Deliver(BMessage* message, int32 token, bool mayTakeNow,
+		bool* takeNow);
+	// Puts a message in front of every other one.
+	void PutFirst(BMessage* message, int32 token);
+
+	// The loop's side. Waits for the lock to be free and a message to be
+	// there, or a quit to be asked; takes the lock in either case. Answers
+	// false for the quit.
+	bool NextMessage(QueuedMessage* next);
+	void StartRunning(thread_id thread);
+	bool IsRunning() const;
+	bool HasThread() const;
+	thread_id Thread() const;
+	// The looper's own spawned thread.
+	void SetThread(thread_id thread);
+	// A thread the looper belongs to without having spawned it (the
+	// application's).
+	void AdoptThread(thread_id thread);
+
+	// Makes the loop end after the message being handled; queued messages
+	// are then never handled.
+	void AskQuit();
+	bool QuitAsked() const;
+
+	// The thread that handles a message for the looper right now (-1).
+	thread_id Dispatcher() const { return fDispatcher.load(std::memory_order_acquire); }
+	void SetDispatcher(thread_id thread) { fDispatcher.store(thread, std::memory_order_release); }
+
+	// The looper is being destroyed: from now on the lock and the queue
+	// refuse everyone. Hands back what was still queued (to be deleted by
+	// the caller, outside every lock).
+	std::deque<QueuedMessage> Close();
+	bool IsClosed() const;
+
+private:
+	bool ReadyForLoop() const;
+	void WakeSleepers();
+
+	BLooper* const fLooper;
+	const int32 fLooperToken;
+
+	mutable std::mutex fMutex;
+	std::condition_variable fChanged;	// lock let go, message queued, quit, closed
+	int32 fSleepers = 0;				// threads waiting on fChanged
+	thread_id fOwner = -1;
+	int32 fOwnerCount = 0;
+	std::deque<QueuedMessage> fQueue;
+	thread_id fThread = -1;
+	bool fHasThread = false;
+	bool fRunning = false;
+	bool fQuitAsked = false;
+	bool fClosed = false;
+
+	std::atomic<thread_id> fDispatcher{-1};
+};
+
+// Deletes queued messages; their waiting senders get B_NO_REPLY.
+void delete_queued_messages(std::deque<QueuedMessage>& messages);
+
+}	// namespace kits
+
+#endif // _KITS_LOOPER_STATE_H

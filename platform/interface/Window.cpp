@@ -1,0 +1,319 @@
+#include <Window.h>
+
+#include <string.h>
+
+#include <AppDefs.h>
+#include <Message.h>
+#include <Roster.h>
+
+#include "Scripting.h"
+#include "WindowList.h"
+
+using kits::WindowList;
+using kits::reply_script_error;
+
+
+BWindow::BWindow(BRect frame, const char* title, window_type type,
+	uint32 flags, uint32 workspace)
+	:
+	BLooper(title),
+	fFrame(frame),
+	fTitle(title != NULL ? title : ""),
+	fType(type),
+	fFlags(flags),
+	fWorkspaces(workspace)
+{
+	WindowList::Default().Add(this, fTitle.c_str());
+}
+
+
+BWindow::~BWindow()
+{
+	WindowList::Default().Remove(this);
+	// The display side is taken down here, while the window is still whole.
+	WindowList::Default().Destroyed(this);
+}
+
+
+void
+BWindow::Show()
+{
+	if (!Lock())
+		return;
+	fShowLevel--;
+	if (fShowLevel == 0)
+		ShowOnDisplay();
+	bool start = !fStarted;
+	fStarted = true;
+	Unlock();
+	// The first Show starts the window's thread, which handles everything
+	// from then on.
+	if (start)
+		Run();
+}
+
+
+void
+BWindow::Hide()
+{
+	if (!Lock())
+		return;
+	fShowLevel++;
+	if (fShowLevel == 1)
+		HideOnDisplay();
+	Unlock();
+}
+
+
+bool
+BWindow::IsHidden() const
+{
+	return fShowLevel > 0;
+}
+
+
+void
+BWindow::Quit()
+{
+	// Out of the list before anything else, so that whoever counts the
+	// windows once the quit has been agreed to no longer sees this one.
+	WindowList::Default().Remove(this);
+	BLooper::Quit();
+}
+
+
+bool
+BWindow::QuitRequested()
+{
+	return true;
+}
+
+
+void
+BWindow::MessageReceived(BMessage* message)
+{
+	int32 index;
+	int32 what;
+	const char* property;
+	if (message->GetCurrentSpecifier(&index, NULL, &what, &property) == B_OK
+		&& what == B_DIRECT_SPECIFIER && property != NULL
+		&& HandleScripting(message, property))
+		return;
+	BLooper::MessageReceived(message);
+}
+
+
+bool
+BWindow::HandleScripting(BMessage* message, const char* property)
+{
+	if (strcmp(property, "Title") == 0) {
+		ReplyTitle(message);
+		return true;
+	}
+	if (strcmp(property, "Frame") == 0) {
+		ReplyFrame(message);
+		return true;
+	}
+	if (strcmp(property, "Active") == 0) {
+		ReplyActive(message);
+		return true;
+	}
+	return false;
+}
+
+
+void
+BWindow::ReplyTitle(BMessage* message)
+{
+	BMessage reply(B_REPLY);
+	if (message->what == B_GET_PROPERTY) {
+		reply.AddString("result", fTitle.c_str());
+	} else if (message->what == B_SET_PROPERTY) {
+		const char* title;
+		if (message->FindString("data", &title) != B_OK) {
+			reply_script_error(message, B_BAD_VALUE,
+				"a new Title comes as a \"data\" string");
+			return;
+		}
+		SetTitle(title);
+	} else {
+		reply_script_error(message, B_BAD_SCRIPT_SYNTAX,
+			"Title can be got and set");
+		return;
+	}
+	message->SendReply(&reply);
+}
+
+
+void
+BWindow::ReplyFrame(BMessage* message)
+{
+	if (message->what != B_GET_PROPERTY) {
+		reply_script_error(message, B_BAD_SCRIPT_SYNTAX,
+			"Frame can only be got");
+		return;
+	}
+	BMessage reply(B_REPLY);
+	reply.AddRect("result", fFrame);
+	message->SendReply(&reply);
+}
+
+
+void
+BWindow::ReplyActive(BMessage* message)
+{
+	BMessage reply(B_REPLY);
+	if (message->what == B_GET_PROPERTY) {
+		reply.AddBool("result", fActive);
+	} else if (message->what == B_SET_PROPERTY) {
+		bool active;
+		if (message->FindBool("data", &active) != B_OK) {
+			reply_script_error(message, B_BAD_VALUE,
+				"Active is set from a \"data\" bool");
+			return;
+		}
+		Activate(active);
+	} else {
+		reply_script_error(message, B_BAD_SCRIPT_SYNTAX,
+			"Active can be got and set");
+		return;
+	}
+	message->SendReply(&reply);
+}
+
+
+BHandler*
+BWindow::ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
+	int32 what, const char* property)
+{
+	if (property != NULL && (strcmp(property, "Title") == 0
+			|| strcmp(property, "Frame") == 0
+			|| strcmp(property, "Active") == 0)) {
+		if (what == B_DIRECT_SPECIFIER)
+			return this;
+		reply_script_error(message, B_BAD_SCRIPT_SYNTAX,
+			"the property is named directly");
+		return NULL;
+	}
+	// "View" is resolved here once the window has views.
+	return BLooper::ResolveSpecifier(message, index, specifier, what,
+		property);
+}
+
+
+status_t
+BWindow::GetSupportedSuites(BMessage* data)
+{
+	if (data == NULL)
+		return B_BAD_VALUE;
+	status_t status = data->AddString("suites", kits::kWindowSuite);
+	if (status != B_OK)
+		return status;
+	return BLooper::GetSupportedSuites(data);
+}
+
+
+BRect
+BWindow::Frame() const
+{
+	return fFrame;
+}
+
+
+BRect
+BWindow::Bounds() const
+{
+	return BRect(0, 0, fFrame.Width(), fFrame.Height());
+}
+
+
+const char*
+BWindow::Title() const
+{
+	return fTitle.c_str();
+}
+
+
+void
+BWindow::SetTitle(const char* title)
+{
+	fTitle = title != NULL ? title : "";
+	WindowList::Default().SetTitle(this, fTitle.c_str());
+	TitleChangedOnDisplay();
+}
+
+
+void
+BWindow::Activate(bool active)
+{
+	if (active) {
+		// The active window's application is the active application.
+		be_roster->ActivateApp(Team());
+	}
+	ActivateOnDisplay(active);
+	if (fActive != active) {
+		fActive = active;
+		WindowActivated(active);
+	}
+}
+
+
+bool
+BWindow::IsActive() const
+{
+	return fActive;
+}
+
+
+void
+BWindow::WindowActivated(bool active)
+{
+}
+
+
+window_type
+BWindow::Type() const
+{
+	return fType;
+}
+
+
+uint32
+BWindow::Flags() const
+{
+	return fFlags;
+}
+
+
+uint32
+BWindow::Workspaces() const
+{
+	return fWorkspaces;
+}
+
+
+// #pragma mark - the display side
+
+
+void
+BWindow::ShowOnDisplay()
+{
+}
+
+
+void
+BWindow::HideOnDisplay()
+{
+}
+
+
+void
+BWindow::TitleChangedOnDisplay()
+{
+}
+
+
+void
+BWindow::ActivateOnDisplay(bool active)
+{
+}
