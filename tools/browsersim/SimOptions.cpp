@@ -1,0 +1,146 @@
+#include "SimOptions.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool
+ParseMilliseconds(const char* text, int32* value)
+{
+	errno = 0;
+	char* end = nullptr;
+	long parsed = strtol(text, &end, 10);
+	if (errno != 0 || end == text || *end != '\0' || parsed < 0
+		|| parsed > INT32_MAX)
+		return false;
+	*value = (int32)parsed;
+	return true;
+}
+
+
+bool
+ParseCoordinate(const char* text, float* value)
+{
+	errno = 0;
+	char* end = nullptr;
+	float parsed = strtof(text, &end);
+	if (errno != 0 || end == text || *end != '\0' || !std::isfinite(parsed))
+		return false;
+	*value = parsed;
+	return true;
+}
+
+
+// TITLE L T R B from argv[at] on.
+bool
+ParseWindow(int argc, const char* const* argv, int at, SimWindowSpec* spec)
+{
+	if (at + 5 > argc)
+		return false;
+	spec->title = argv[at];
+	float edges[4];
+	for (int i = 0; i < 4; i++) {
+		if (!ParseCoordinate(argv[at + 1 + i], &edges[i]))
+			return false;
+	}
+	spec->frame = BRect(edges[0], edges[1], edges[2], edges[3]);
+	return true;
+}
+
+} // namespace
+
+
+bool
+SimOptions::Parse(int argc, const char* const* argv, std::string* error)
+{
+	for (int i = 1; i < argc; i++) {
+		const char* option = argv[i];
+		bool hasValue = i + 1 < argc;
+		if (strcmp(option, "--help") == 0 || strcmp(option, "-h") == 0) {
+			help = true;
+		} else if (strcmp(option, "--signature") == 0 && hasValue) {
+			signature = argv[++i];
+		} else if (strcmp(option, "--log") == 0 && hasValue) {
+			logPath = argv[++i];
+		} else if (strcmp(option, "--log-times") == 0) {
+			logTimes = true;
+		} else if (strcmp(option, "--decline-quit") == 0) {
+			declineQuit = true;
+		} else if (strcmp(option, "--reply-delay") == 0 && hasValue) {
+			if (!ParseMilliseconds(argv[++i], &replyDelayMs)) {
+				*error = "--reply-delay wants milliseconds";
+				return false;
+			}
+		} else if (strcmp(option, "--window") == 0
+			|| strcmp(option, "--plain-window") == 0) {
+			SimWindowSpec spec;
+			spec.browser = strcmp(option, "--window") == 0;
+			if (!ParseWindow(argc, argv, i + 1, &spec)) {
+				*error = std::string(option) + " wants TITLE L T R B";
+				return false;
+			}
+			windows.push_back(spec);
+			i += 5;
+		} else if (strcmp(option, "--later") == 0) {
+			SimWindowSpec spec;
+			if (i + 1 >= argc || !ParseMilliseconds(argv[i + 1], &spec.delayMs)
+				|| !ParseWindow(argc, argv, i + 2, &spec)) {
+				*error = "--later wants MS TITLE L T R B";
+				return false;
+			}
+			later.push_back(spec);
+			i += 6;
+		} else {
+			*error = std::string("unknown option or missing value: ") + option;
+			return false;
+		}
+	}
+	if (signature.empty() || signature.size() >= 240) {
+		*error = "the signature must have 1 to 239 bytes";
+		return false;
+	}
+	return true;
+}
+
+
+const char*
+SimOptions::Usage()
+{
+	return
+		"usage: browsersim [--signature SIG] [--log FILE] [--log-times]\n"
+		"                  [--decline-quit] [--reply-delay MS]\n"
+		"                  [--window TITLE L T R B]... [--plain-window TITLE L T R B]...\n"
+		"                  [--later MS TITLE L T R B]...\n"
+		"\n"
+		"A scriptable stand-in browser: an application of the platform whose\n"
+		"windows answer the standard scripting requests. It runs until it is\n"
+		"asked to quit (B_QUIT_REQUESTED, e.g. `hey SIG quit`, or SIGTERM).\n"
+		"\n"
+		"  --signature SIG     register under SIG (default\n"
+		"                      application/x-vnd.Example-Browser)\n"
+		"  --window ...        a browser window with that title and frame; its first\n"
+		"                      scripting suite is suite/x-vnd.opera-browserwindow\n"
+		"  --plain-window ...  a window without that suite\n"
+		"  --later MS ...      a browser window opened MS milliseconds after start\n"
+		"  --decline-quit      every window refuses to quit\n"
+		"  --reply-delay MS    hold every scripting message MS milliseconds before\n"
+		"                      it is answered (the application keeps running)\n"
+		"  --log FILE          one line per scripting message, at its arrival:\n"
+		"                      CODE SPECIFIERS [FIELDS], e.g. `PGET Title; Window[2]`,\n"
+		"                      `_QRQ Window[2] shortcut=false`\n"
+		"\n"
+		"For tests and measurements:\n"
+		"  --log-times         start every log line with the arrival time, in\n"
+		"                      microseconds of the monotonic clock\n"
+		"  message 'bsop'      opens a window now: \"title\" (string), \"frame\"\n"
+		"                      (rect), \"plain\" (bool, optional); the reply holds\n"
+		"                      \"index\" (int32) and \"shown\" (int64, the monotonic\n"
+		"                      time in microseconds when it was shown)\n"
+		"\n"
+		"Windows open at start in the order given and each makes the application\n"
+		"active.\n";
+}

@@ -1,0 +1,34 @@
+// The command line of browsersim, the scriptable stand-in browser.
+#ifndef SIM_OPTIONS_H
+#define SIM_OPTIONS_H
+
+#include <string>
+#include <vector>
+
+#include <Rect.h>
+#include <SupportDefs.h>
+
+struct SimWindowSpec {
+	std::string title;
+	BRect frame;
+	bool browser = true;		// names the browser-window suite first
+	int32 delayMs = 0;			// opened that long after start (--later)
+};
+
+struct SimOptions {
+	std::string signature = "application/x-vnd.Example-Browser";
+	std::string logPath;		// empty: no request log
+	bool logTimes = false;
+	bool declineQuit = false;
+	int32 replyDelayMs = 0;
+	std::vector<SimWindowSpec> windows;		// opened at start, in this order
+	std::vector<SimWindowSpec> later;
+	bool help = false;
+
+	// False with a message in error for anything malformed.
+	bool Parse(int argc, const char* const* argv, std::string* error);
+
+	static const char* Usage();
+};
+
+#endif // SIM_OPTIONS_H
