@@ -28,6 +28,17 @@ public:
 	// that dies meanwhile ends the wait at once with an error. When
 	// signature is not NULL, the team must run under that signature. The
 	// calling thread passes safe points while it waits.
+	//
+	// The deliveryTimeout covers connecting and writing, the replyTimeout
+	// the wait for the reply. Statuses: B_BAD_TEAM_ID when no such team
+	// listens, or when it runs under another signature than the one given
+	// (signatures compare without regard to case); B_PERMISSION_DENIED
+	// when the team's socket is held by a process that is not that team of
+	// this user; B_TIMED_OUT; B_BAD_PORT_ID when the target closed the
+	// connection (it died) before its reply came; B_BAD_REPLY for a reply
+	// that is no message; B_MESSAGE_TOO_BIG for a message over
+	// kMaxMessageSize. Each thread keeps its own connection to each team,
+	// so the reply is read by the thread that waits for it.
 	static status_t Send(team_id team, const char* signature, int32 token,
 		const BMessage& message, BMessage* reply, bigtime_t deliveryTimeout,
 		bigtime_t replyTimeout);

@@ -1,0 +1,112 @@
+#include "SenderConnection.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <PlatformPaths.h>
+
+#include "PeerCredentials.h"
+#include "SocketAddress.h"
+
+namespace kits {
+
+
+
+SenderConnection::SenderConnection(int fd, team_id team)
+	:
+	fFD(fd),
+	fTeam(team),
+	fReader(frame_kind_bit(kFrameHello) | frame_kind_bit(kFrameReply))
+{
+}
+
+
+SenderConnection::~SenderConnection()
+{
+	close(fFD);
+}
+
+
+status_t
+SenderConnection::Open(team_id team, bigtime_t deadline,
+	std::unique_ptr<SenderConnection>* connection)
+{
+	if (team <= 0)
+		return B_BAD_TEAM_ID;
+	std::string folder;
+	status_t status = runtime_directory(&folder);
+	if (status != B_OK)
+		return status;
+	SocketAddress address;
+	status = address.SetTo(folder, team_socket_name(team));
+	if (status != B_OK)
+		return status;
+
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+	if (fd < 0)
+		return errno_to_status(errno);
+	std::unique_ptr<SenderConnection> opened(new SenderConnection(fd, team));
+	status = address.Connect(fd, deadline);
+	if (status != B_OK)
+		return status == B_ENTRY_NOT_FOUND ? B_BAD_TEAM_ID : status;
+
+	// The server must be this user's, and the team the socket is named
+	// after: a stale socket file taken over by another process is refused.
+	PeerCredentials peer;
+	if (peer.ReadFrom(fd) != B_OK || !peer.IsSameUser() || peer.pid != team)
+		return B_PERMISSION_DENIED;
+
+	// Reads block from now on; waits with a time limit poll first.
+	int flags = fcntl(fd, F_GETFL);
+	if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+		return errno_to_status(errno);
+
+	status = opened->ReadHello(deadline);
+	if (status != B_OK)
+		return status;
+	*connection = std::move(opened);
+	return B_OK;
+}
+
+
+status_t
+SenderConnection::ReadHello(bigtime_t deadline)
+{
+	while (true) {
+		FrameHeader header;
+		status_t status = fReader.Peek(&header);
+		if (status == B_OK) {
+			BMessage hello;
+			if (header.kind != kFrameHello || fReader.Take(&hello) != B_OK
+				|| hello.what != kHelloCode)
+				return B_BAD_REPLY;
+			const char* signature = "";
+			hello.FindString(kHelloSignatureField, &signature);
+			fSignature = signature;
+			// A hello comes once; from now on only replies may.
+			fReader.SetAcceptedKinds(frame_kind_bit(kFrameReply));
+			return B_OK;
+		}
+		if (status != B_WOULD_BLOCK)
+			return B_BAD_REPLY;
+		status = fReader.Fill(fFD, deadline);
+		if (status != B_OK)
+			return status;
+	}
+}
+
+
+bool
+SenderConnection::LooksAlive()
+{
+	char byte;
+	ssize_t got = recv(fFD, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+	if (got == 0)
+		return false;
+	return got > 0 || errno == EAGAIN || errno == EINTR;
+}
+
+}	// namespace kits

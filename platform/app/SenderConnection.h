@@ -1,0 +1,53 @@
+// The sending side of one connection to another team's server, owned by
+// one thread: it writes its requests and reads its own replies on it.
+#ifndef _KITS_SENDER_CONNECTION_H
+#define _KITS_SENDER_CONNECTION_H
+
+#include <memory>
+#include <string>
+
+#include <OS.h>
+
+#include "FrameReader.h"
+
+namespace kits {
+
+class SenderConnection {
+public:
+	~SenderConnection();
+
+	SenderConnection(const SenderConnection&) = delete;
+	SenderConnection& operator=(const SenderConnection&) = delete;
+
+	// Connects to the team's socket by the deadline, checks that the server
+	// runs under this user with the team's process id, and reads its hello.
+	// B_BAD_TEAM_ID when no such team listens, B_PERMISSION_DENIED when the
+	// server is not who it should be, B_TIMED_OUT, B_BAD_REPLY for a
+	// malformed hello.
+	static status_t Open(team_id team, bigtime_t deadline,
+		std::unique_ptr<SenderConnection>* connection);
+
+	team_id Team() const { return fTeam; }
+	const std::string& Signature() const { return fSignature; }
+	int FD() const { return fFD; }
+	FrameReader& Reader() { return fReader; }
+	uint32 NextSerial() { return ++fSerial; }
+
+	// False when the server has closed its end (checked without waiting).
+	bool LooksAlive();
+
+private:
+	SenderConnection(int fd, team_id team);
+
+	status_t ReadHello(bigtime_t deadline);
+
+	const int fFD;
+	const team_id fTeam;
+	std::string fSignature;
+	FrameReader fReader;
+	uint32 fSerial = 0;
+};
+
+}	// namespace kits
+
+#endif // _KITS_SENDER_CONNECTION_H

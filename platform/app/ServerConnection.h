@@ -1,0 +1,53 @@
+// One connection that a team's server accepted: the socket, what has been
+// read of it, and the lock that keeps replies from mixing.
+//
+// The serving thread that holds the connection (one at a time, by
+// EPOLLONESHOT) is the only reader; replies may be written from any thread.
+// The socket is closed when the last owner (the server, or a reply route
+// still out) lets go, so a descriptor is never reused under a writer.
+#ifndef _KITS_SERVER_CONNECTION_H
+#define _KITS_SERVER_CONNECTION_H
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <OS.h>
+
+#include "FrameReader.h"
+
+namespace kits {
+
+class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
+public:
+	ServerConnection(int fd, team_id peer);
+	~ServerConnection();
+
+	ServerConnection(const ServerConnection&) = delete;
+	ServerConnection& operator=(const ServerConnection&) = delete;
+
+	int FD() const { return fFD; }
+	team_id PeerTeam() const { return fPeer; }
+	FrameReader& Reader() { return fReader; }
+
+	// Writes a whole frame, under the write lock, within timeout. A peer
+	// that does not take it in that time is cut: it does not read its
+	// replies, and a frame written in part leaves the stream unusable.
+	status_t WriteFrame(const std::string& frame, bigtime_t timeout);
+
+	// Shuts the socket down both ways; the serving side then sees its end
+	// and drops the connection.
+	void Cut();
+
+private:
+	const int fFD;
+	const team_id fPeer;
+	FrameReader fReader;
+	std::mutex fWriteLock;
+	std::atomic<bool> fCut{false};
+};
+
+}	// namespace kits
+
+#endif // _KITS_SERVER_CONNECTION_H

@@ -1,0 +1,42 @@
+// This team's view of the registrar's shared page: the active application's
+// record, read without a message or a system call.
+//
+// When a registrar is replaced, the page of the new one is mapped in place
+// of the old. The old mapping is kept (a reader may still be copying from
+// it); one page per registrar this team has known is a small price for a
+// read that takes no lock.
+#ifndef _KITS_SHARED_ROSTER_PAGE_H
+#define _KITS_SHARED_ROSTER_PAGE_H
+
+#include <atomic>
+#include <string>
+
+#include <Roster.h>
+
+#include "RosterPage.h"
+
+namespace kits {
+
+class SharedRosterPage {
+public:
+	static SharedRosterPage& Default();
+
+	// Maps <folder>/roster.page, read-only, after checking that it is this
+	// user's regular file of the right size and form.
+	status_t Map(const std::string& folder);
+	bool IsMapped() const;
+
+	// The active application's record: B_ERROR (and info untouched) when
+	// none is active, no page is mapped, or the registrar stopped in the
+	// middle of a change.
+	status_t ReadActive(app_info* info) const;
+
+private:
+	SharedRosterPage() = default;
+
+	std::atomic<const RosterPage*> fPage{nullptr};
+};
+
+}	// namespace kits
+
+#endif // _KITS_SHARED_ROSTER_PAGE_H

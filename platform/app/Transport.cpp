@@ -1,0 +1,171 @@
+#include "Transport.h"
+
+#include <strings.h>
+
+#include <SafePoint.h>
+
+#include "AppSession.h"
+#include "FrameWriter.h"
+#include "ReplyRoute.h"
+#include "SenderConnections.h"
+#include "SocketWait.h"
+#include "TransportServer.h"
+
+namespace kits {
+
+namespace {
+
+// Probe has no timeout of its own; a server answers its hello at once.
+const bigtime_t kProbeTimeout = 5000000;
+
+
+bool
+SignatureMatches(const char* wanted, const std::string& actual)
+{
+	// Signatures are MIME types, which compare without regard to case.
+	return wanted == nullptr || strcasecmp(wanted, actual.c_str()) == 0;
+}
+
+
+// Writes the request on the thread's connection to the team and, when
+// wantsReply, waits until the reply to it is buffered in the connection's
+// reader. Runs inside a blocking wait, so it touches only the thread's own
+// connections and the frame, never the caller's messages.
+status_t
+Exchange(team_id team, const char* signature, std::string& frame,
+	bool wantsReply, bigtime_t deliveryDeadline, bigtime_t replyTimeout,
+	SenderConnection** used)
+{
+	SenderConnections& connections = SenderConnections::ForThisThread();
+	SenderConnection* connection = nullptr;
+	uint32 serial = 0;
+	for (int attempt = 0; ; attempt++) {
+		bool reused = false;
+		status_t status = connections.Get(team, deliveryDeadline, &connection,
+			&reused);
+		if (status != B_OK)
+			return status;
+		if (!SignatureMatches(signature, connection->Signature()))
+			return B_BAD_TEAM_ID;
+
+		serial = connection->NextSerial();
+		FrameWriter::SetSerial(&frame, serial);
+		size_t written = 0;
+		status = FrameWriter::WriteAll(connection->FD(), frame.data(),
+			frame.size(), deliveryDeadline, &written);
+		if (status == B_OK)
+			break;
+		// A frame written in part spoils the stream: the connection goes.
+		connections.Drop(team);
+		// A kept connection that the server has closed meanwhile is
+		// replaced once, as long as nothing of the request went out.
+		if (reused && written == 0 && status == B_BAD_PORT_ID && attempt == 0)
+			continue;
+		return status;
+	}
+	if (!wantsReply)
+		return B_OK;
+
+	bigtime_t replyDeadline = deadline_after(replyTimeout);
+	FrameReader& reader = connection->Reader();
+	while (true) {
+		FrameHeader header;
+		status_t status = reader.Peek(&header);
+		if (status == B_OK) {
+			if (header.serial == serial) {
+				*used = connection;
+				return B_OK;
+			}
+			// The late reply of an earlier request that timed out.
+			BMessage stale;
+			if (reader.Take(&stale) == B_OK)
+				continue;
+			status = B_BAD_DATA;
+		}
+		if (status == B_WOULD_BLOCK)
+			status = reader.Fill(connection->FD(), replyDeadline);
+		if (status == B_OK)
+			continue;
+		if (status == B_TIMED_OUT) {
+			// The connection stays; its reply is skipped when it comes.
+			return B_TIMED_OUT;
+		}
+		connections.Drop(team);
+		return status == B_BAD_DATA ? B_BAD_REPLY : status;
+	}
+}
+
+}	// namespace
+
+
+status_t
+Transport::Start()
+{
+	return TransportServer::Default().Start(AppSession::Signature());
+}
+
+
+void
+Transport::Stop()
+{
+	TransportServer::Default().Stop();
+}
+
+
+status_t
+Transport::Send(team_id team, const char* signature, int32 token,
+	const BMessage& message, BMessage* reply, bigtime_t deliveryTimeout,
+	bigtime_t replyTimeout)
+{
+	if (team <= 0)
+		return B_BAD_TEAM_ID;
+	std::string frame;
+	status_t status = FrameWriter::Compose(kFrameRequest,
+		reply != nullptr ? kFrameWantsReply : 0, 0, token, message, &frame);
+	if (status != B_OK)
+		return status;
+	bigtime_t deliveryDeadline = deadline_after(deliveryTimeout);
+
+	SenderConnection* connection = nullptr;
+	{
+		BlockingWait wait;
+		status = Exchange(team, signature, frame, reply != nullptr,
+			deliveryDeadline, replyTimeout, &connection);
+	}
+	if (status != B_OK || reply == nullptr)
+		return status;
+
+	// Out of the wait: the caller's reply message may be touched now.
+	if (connection->Reader().Take(reply) != B_OK) {
+		SenderConnections::ForThisThread().Drop(team);
+		return B_BAD_REPLY;
+	}
+	MessageAccess::SetDelivered(*reply, nullptr, team, true);
+	MessageAccess::SetIsReply(*reply, true);
+	return B_OK;
+}
+
+
+status_t
+Transport::Probe(team_id team, const char* signature)
+{
+	BlockingWait wait;
+	SenderConnections& connections = SenderConnections::ForThisThread();
+	for (int attempt = 0; attempt < 2; attempt++) {
+		SenderConnection* connection = nullptr;
+		bool reused = false;
+		status_t status = connections.Get(team, deadline_after(kProbeTimeout),
+			&connection, &reused);
+		if (status != B_OK)
+			return status;
+		if (reused && !connection->LooksAlive()) {
+			connections.Drop(team);
+			continue;
+		}
+		return SignatureMatches(signature, connection->Signature())
+			? B_OK : B_BAD_TEAM_ID;
+	}
+	return B_BAD_TEAM_ID;
+}
+
+}	// namespace kits

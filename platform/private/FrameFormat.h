@@ -1,0 +1,61 @@
+// The frames that carry messages between teams over a stream socket.
+//
+// Every frame is a fixed header followed by a body, the flattened form of one
+// BMessage. Both ends run on one machine, so numbers are in the machine's own
+// byte order.
+//
+//   uint32  magic       kFrameMagic
+//   uint8   kind        kFrameHello, kFrameRequest or kFrameReply
+//   uint8   flags       kFrameWantsReply (requests only); no other bit
+//   uint16  reserved    0
+//   uint32  serial      a request's number on its connection; a reply
+//                       carries the number of the request it answers
+//   int32   token       the handler a request is for (0 in other kinds)
+//   uint32  length      bytes of the body, at most kMaxMessageSize
+//
+// A team's server writes one hello frame as soon as it accepts a connection;
+// its body tells the server's signature, so a sender learns it once per
+// connection. The registrar speaks the same frames without the hello.
+#ifndef _KITS_FRAME_FORMAT_H
+#define _KITS_FRAME_FORMAT_H
+
+#include <SupportDefs.h>
+
+#include "Transport.h"		// kMaxMessageSize
+
+namespace kits {
+
+const uint32 kFrameMagic = 'KFRM';
+const size_t kFrameHeaderSize = 20;
+
+enum {
+	kFrameHello = 1,
+	kFrameRequest = 2,
+	kFrameReply = 3,
+};
+
+// Masks of kinds, for the reader's accepted kinds.
+inline uint32 frame_kind_bit(uint8 kind) { return 1u << kind; }
+
+enum {
+	kFrameWantsReply = 0x1,
+};
+
+struct FrameHeader {
+	uint32 magic = kFrameMagic;
+	uint8 kind = 0;
+	uint8 flags = 0;
+	uint16 reserved = 0;
+	uint32 serial = 0;
+	int32 token = 0;
+	uint32 length = 0;
+};
+
+// The hello frame's body: a message of this code with the server's
+// signature in kHelloSignatureField ("" for an application without one).
+const uint32 kHelloCode = 'khlo';
+const char* const kHelloSignatureField = "signature";
+
+}	// namespace kits
+
+#endif // _KITS_FRAME_FORMAT_H

@@ -1,0 +1,47 @@
+// What applications and the registrar say to each other: BMessages in
+// frames (FrameFormat.h) over the registrar's socket, <runtime>/registrar.
+// Every request is answered with a reply of code B_REPLY; a failed one
+// carries "error" (int32 status).
+//
+// The connection on which an application registered is kept open for the
+// application's life: the registrar takes its closing as the end of that
+// application (also when it crashed), and the application takes the closing
+// as the end of the registrar.
+#ifndef _KITS_REGISTRAR_PROTOCOL_H
+#define _KITS_REGISTRAR_PROTOCOL_H
+
+#include <SupportDefs.h>
+
+namespace kits {
+
+// The runtime folder's files of the registrar.
+const char* const kRegistrarSocketName = "registrar";
+const char* const kRegistrarPidFileName = "registrar.pid";
+const char* const kRegistrarLockFileName = "registrar.lock";
+const char* const kRosterPageFileName = "roster.page";
+// The registrar's program, looked for next to the running program.
+const char* const kRegistrarProgramName = "registrar";
+
+enum {
+	// "signature" (string), "thread" (int32), "flags" (int32: launch flags)
+	// and, after a registrar was replaced, "active" (bool: the application
+	// was the active one). The team is the peer's process id. A single- or
+	// exclusive-launch application already running answers
+	// B_ALREADY_RUNNING with its "team"; it is then activated.
+	kRegisterApp = 'Rreg',
+	// Ends the registration of the connection's application.
+	kUnregisterApp = 'Runr',
+	// "team": makes it the active application and publishes the page.
+	kActivateApp = 'Ract',
+	// "team" or "signature": answers "team", "thread", "flags",
+	// "signature" of the application (the first registered of that
+	// signature); B_BAD_TEAM_ID or B_NAME_NOT_FOUND when there is none.
+	kGetAppInfo = 'Rinf',
+	// Optional "signature": answers "team" (one item a team, in the order
+	// they registered; none when there is none).
+	kGetAppList = 'Rlst',
+};
+
+}	// namespace kits
+
+#endif // _KITS_REGISTRAR_PROTOCOL_H

@@ -1,0 +1,194 @@
+#include "HeyCommand.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include <AppDefs.h>
+#include <Roster.h>
+
+namespace {
+
+// A whole word that is a decimal integer within int32.
+bool
+ParseInt32(const std::string& word, int32* value)
+{
+	if (word.empty())
+		return false;
+	size_t start = word[0] == '-' || word[0] == '+' ? 1 : 0;
+	if (start == word.size())
+		return false;
+	for (size_t i = start; i < word.size(); i++) {
+		if (word[i] < '0' || word[i] > '9')
+			return false;
+	}
+	errno = 0;
+	char* end;
+	long long number = strtoll(word.c_str(), &end, 10);
+	if (errno != 0 || *end != '\0' || number < INT32_MIN || number > INT32_MAX)
+		return false;
+	*value = (int32)number;
+	return true;
+}
+
+
+// L,T,R,B: four finite numbers.
+bool
+ParseRect(const std::string& word, BRect* rect)
+{
+	float values[4];
+	const char* position = word.c_str();
+	for (int i = 0; i < 4; i++) {
+		char* end;
+		errno = 0;
+		values[i] = strtof(position, &end);
+		if (end == position || errno != 0 || !std::isfinite(values[i]))
+			return false;
+		if (i < 3 && *end != ',')
+			return false;
+		if (i == 3 && *end != '\0')
+			return false;
+		position = end + 1;
+	}
+	*rect = BRect(values[0], values[1], values[2], values[3]);
+	return true;
+}
+
+}	// namespace
+
+
+bool
+HeyCommand::Fail(const std::string& message)
+{
+	fError = message;
+	return false;
+}
+
+
+const char*
+HeyCommand::ResultField() const
+{
+	return fMessage.what == B_GET_SUPPORTED_SUITES ? "suites" : "result";
+}
+
+
+bool
+HeyCommand::ParseTarget(const std::string& word)
+{
+	int32 team;
+	if (ParseInt32(word, &team)) {
+		if (team <= 0)
+			return Fail("a team id is a positive number: " + word);
+		fTeam = team;
+		return true;
+	}
+	if (word.empty() || word.size() >= B_MIME_TYPE_LENGTH)
+		return Fail("not an application signature: " + word);
+	fSignature = word;
+	return true;
+}
+
+
+bool
+HeyCommand::ParseVerb(const std::string& word)
+{
+	static const struct {
+		const char* name;
+		uint32 what;
+	} kVerbs[] = {
+		{ "get", B_GET_PROPERTY },
+		{ "set", B_SET_PROPERTY },
+		{ "count", B_COUNT_PROPERTIES },
+		{ "getsuites", B_GET_SUPPORTED_SUITES },
+		{ "quit", B_QUIT_REQUESTED },
+	};
+	for (const auto& verb : kVerbs) {
+		if (word == verb.name) {
+			fMessage.what = verb.what;
+			return true;
+		}
+	}
+	if (word.size() == 6 && word.front() == '\'' && word.back() == '\'') {
+		uint32 what = 0;
+		for (size_t i = 1; i < 5; i++)
+			what = (what << 8) | (uint8)word[i];
+		fMessage.what = what;
+		return true;
+	}
+	return Fail("unknown verb: " + word
+		+ " (get, set, count, getsuites, quit or a 'code')");
+}
+
+
+bool
+HeyCommand::AddValue(const std::string& word)
+{
+	int32 number;
+	BRect rect;
+	if (word == "true" || word == "false")
+		fMessage.AddBool("data", word == "true");
+	else if (ParseInt32(word, &number))
+		fMessage.AddInt32("data", number);
+	else if (ParseRect(word, &rect))
+		fMessage.AddRect("data", rect);
+	else
+		fMessage.AddString("data", word.c_str());
+	return true;
+}
+
+
+bool
+HeyCommand::Parse(const std::vector<std::string>& arguments)
+{
+	size_t next = 0;
+	if (next < arguments.size() && arguments[next] == "-r") {
+		fResultsOnly = true;
+		next++;
+	}
+	if (arguments.size() - next < 2)
+		return Fail("usage: hey [-r] TARGET VERB [SPECIFIER [of SPECIFIER]...]"
+			" [to VALUE]");
+	if (!ParseTarget(arguments[next++]) || !ParseVerb(arguments[next++]))
+		return false;
+
+	// Specifiers: PROPERTY [INDEX | NAME], joined by "of" (which may also
+	// stand before the first, as in "getsuites of Window 0").
+	bool expectProperty = true;
+	if (next < arguments.size() && arguments[next] == "of")
+		next++;
+	while (next < arguments.size() && arguments[next] != "to") {
+		const std::string& word = arguments[next++];
+		if (!expectProperty) {
+			if (word != "of")
+				return Fail("expected \"of\" or \"to\" before: " + word);
+			expectProperty = true;
+			continue;
+		}
+		if (word == "of")
+			return Fail("expected a property before \"of\"");
+		bool hasArgument = next < arguments.size() && arguments[next] != "of"
+			&& arguments[next] != "to";
+		if (!hasArgument) {
+			fMessage.AddSpecifier(word.c_str());
+		} else {
+			const std::string& argument = arguments[next++];
+			int32 index;
+			if (ParseInt32(argument, &index))
+				fMessage.AddSpecifier(word.c_str(), index);
+			else
+				fMessage.AddSpecifier(word.c_str(), argument.c_str());
+		}
+		expectProperty = false;
+	}
+	if (expectProperty && fMessage.HasSpecifiers())
+		return Fail("expected a property after \"of\"");
+
+	if (next < arguments.size()) {
+		next++;		// "to"
+		if (arguments.size() - next != 1)
+			return Fail("\"to\" takes one value");
+		AddValue(arguments[next]);
+	}
+	return true;
+}

@@ -1,0 +1,95 @@
+// hey: sends one scripting message to a running application and prints the
+// reply (see HeyCommand.h for the command line).
+//
+// Exit status: 0 when the target replied without an "error"; 1 when it
+// replied with one, did not understand (B_MESSAGE_NOT_UNDERSTOOD) or
+// dropped the message unanswered (B_NO_REPLY); 2 when it cannot be reached
+// or the words make no command, with a line on standard error.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <AppDefs.h>
+#include <Application.h>
+#include <Messenger.h>
+
+#include "HeyCommand.h"
+#include "ResultPrinter.h"
+
+namespace {
+
+const char* const kSignature = "application/x-vnd.kits-hey";
+const bigtime_t kReplyTimeout = 5000000;
+
+enum {
+	kExitReplied = 0,
+	kExitRefused = 1,
+	kExitUnreachable = 2,
+};
+
+
+const char*
+Describe(status_t status)
+{
+	switch (status) {
+		case B_TIMED_OUT:
+			return "no reply within 5 seconds";
+		case B_BAD_TEAM_ID:
+		case B_NAME_NOT_FOUND:
+			return "no such application is running";
+		case B_BAD_PORT_ID:
+			return "the application went away before it replied";
+		case B_PERMISSION_DENIED:
+			return "the application's socket is not its own";
+		case B_MESSAGE_TOO_BIG:
+			return "the message is too big";
+		default:
+			return "the application cannot be reached";
+	}
+}
+
+}	// namespace
+
+
+int
+main(int argc, char** argv)
+{
+	HeyCommand command;
+	if (!command.Parse(std::vector<std::string>(argv + 1, argv + argc))) {
+		fprintf(stderr, "hey: %s\n", command.Error().c_str());
+		return kExitUnreachable;
+	}
+
+	// hey is an application of the platform, registered like any other;
+	// it sends its one message and does not run a loop.
+	BApplication application(kSignature);
+
+	BMessenger target(command.Team() < 0 ? command.Signature().c_str() : NULL,
+		command.Team());
+	BMessage message(command.Message());
+	BMessage reply;
+	status_t status = target.SendMessage(&message, &reply, kReplyTimeout,
+		kReplyTimeout);
+	if (status != B_OK) {
+		fprintf(stderr, "hey: %s: %s\n", command.Team() < 0
+				? command.Signature().c_str()
+				: std::to_string(command.Team()).c_str(),
+			Describe(status));
+		return kExitUnreachable;
+	}
+
+	if (command.ResultsOnly())
+		ResultPrinter::Print(reply, command.ResultField(), stdout);
+	else {
+		std::string text = reply.ToString();
+		if (!text.empty() && text.back() != '\n')
+			text += '\n';
+		fputs(text.c_str(), stdout);
+	}
+	fflush(stdout);
+
+	if (reply.HasName("error") || reply.what == B_MESSAGE_NOT_UNDERSTOOD
+		|| reply.what == (uint32)B_NO_REPLY)
+		return kExitRefused;
+	return kExitReplied;
+}
