@@ -186,7 +186,7 @@ BrowserWindow*
 BrowserSimApp::_OpenWindow(const SimWindowSpec& spec)
 {
 	BrowserWindow* window = new BrowserWindow(spec.title.c_str(), spec.frame,
-		spec.browser, fOptions.declineQuit);
+		spec.browser, fOptions.declineQuit, spec.withheld.c_str());
 	window->Show();
 	// Nobody else makes the stand-in active when no window manager gives
 	// its windows the focus.

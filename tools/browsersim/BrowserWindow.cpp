@@ -1,5 +1,7 @@
 #include "BrowserWindow.h"
 
+#include <cstring>
+
 #include <Message.h>
 
 const char* const BrowserWindow::kBrowserSuite
@@ -7,11 +9,12 @@ const char* const BrowserWindow::kBrowserSuite
 
 
 BrowserWindow::BrowserWindow(const char* title, BRect frame, bool browser,
-		bool declineQuit)
+		bool declineQuit, const char* withheld)
 	:
 	BWindow(frame, title, B_TITLED_WINDOW, 0),
 	fBrowser(browser),
-	fDeclineQuit(declineQuit)
+	fDeclineQuit(declineQuit),
+	fWithheld(withheld != NULL ? withheld : "")
 {
 }
 
@@ -32,4 +35,20 @@ BrowserWindow::GetSupportedSuites(BMessage* data)
 			return status;
 	}
 	return BWindow::GetSupportedSuites(data);
+}
+
+
+BHandler*
+BrowserWindow::ResolveSpecifier(BMessage* message, int32 index,
+	BMessage* specifier, int32 what, const char* property)
+{
+	if (!fWithheld.empty() && message->what == B_GET_PROPERTY
+		&& what == B_DIRECT_SPECIFIER && strcmp(property, fWithheld.c_str()) == 0) {
+		BMessage reply(B_MESSAGE_NOT_UNDERSTOOD);
+		reply.AddInt32("error", B_ERROR);
+		reply.AddString("message", "this window does not tell");
+		message->SendReply(&reply);
+		return NULL;
+	}
+	return BWindow::ResolveSpecifier(message, index, specifier, what, property);
 }

@@ -4,22 +4,29 @@
 #ifndef BROWSER_WINDOW_H
 #define BROWSER_WINDOW_H
 
+#include <string>
+
 #include <Window.h>
 
 class BrowserWindow : public BWindow {
 public:
 	static const char* const kBrowserSuite;
 
+	// withheld: a property whose get is answered with an error (NULL or ""
+	// for none).
 	BrowserWindow(const char* title, BRect frame, bool browser,
-		bool declineQuit);
+		bool declineQuit, const char* withheld = NULL);
 
 	// False when the window declines to quit.
 	virtual bool QuitRequested();
 	virtual status_t GetSupportedSuites(BMessage* data);
+	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index,
+		BMessage* specifier, int32 what, const char* property);
 
 private:
 	const bool fBrowser;
 	const bool fDeclineQuit;
+	const std::string fWithheld;
 };
 
 #endif // BROWSER_WINDOW_H

@@ -85,6 +85,15 @@ SimOptions::Parse(int argc, const char* const* argv, std::string* error)
 			}
 			windows.push_back(spec);
 			i += 5;
+		} else if (strcmp(option, "--window-without") == 0) {
+			SimWindowSpec spec;
+			if (i + 1 >= argc || !ParseWindow(argc, argv, i + 2, &spec)) {
+				*error = "--window-without wants PROPERTY TITLE L T R B";
+				return false;
+			}
+			spec.withheld = argv[i + 1];
+			windows.push_back(spec);
+			i += 6;
 		} else if (strcmp(option, "--later") == 0) {
 			SimWindowSpec spec;
 			if (i + 1 >= argc || !ParseMilliseconds(argv[i + 1], &spec.delayMs)
@@ -136,6 +145,9 @@ SimOptions::Usage()
 		"For tests and measurements:\n"
 		"  --log-times         start every log line with the arrival time, in\n"
 		"                      microseconds of the monotonic clock\n"
+		"  --window-without PROPERTY TITLE L T R B\n"
+		"                      a browser window that answers a get of PROPERTY\n"
+		"                      (Title or Frame) with an error\n"
 		"  message 'bsop'      opens a window now: \"title\" (string), \"frame\"\n"
 		"                      (rect), \"plain\" (bool, optional); the reply holds\n"
 		"                      \"index\" (int32) and \"shown\" (int64, the monotonic\n"

@@ -12,6 +12,7 @@ struct SimWindowSpec {
 	std::string title;
 	BRect frame;
 	bool browser = true;		// names the browser-window suite first
+	std::string withheld;		// a property whose get answers an error
 	int32 delayMs = 0;			// opened that long after start (--later)
 };
 
