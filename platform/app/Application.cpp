@@ -13,6 +13,7 @@
 
 #include "HandlerRegistry.h"
 #include "LocalReplyRoute.h"
+#include "LooperAccess.h"
 #include "LooperRegistry.h"
 #include "LooperState.h"
 #include "Scripting.h"
@@ -144,7 +145,7 @@ BApplication::QuitRemainingWindows()
 {
 	for (BWindow* window : WindowList::Default().Snapshot()) {
 		// Through the registry: the window may have gone meanwhile.
-		if (window->LockWithTimeout(kWindowQuitWait) != B_OK)
+		if (LooperAccess::Lock(window, kWindowQuitWait) != B_OK)
 			continue;
 		if (!WindowList::Default().Contains(window)) {
 			// It is quitting by itself already.

@@ -5,6 +5,7 @@
 #include <Message.h>
 
 #include "HandlerRegistry.h"
+#include "LooperAccess.h"
 #include "Scripting.h"
 
 using kits::HandlerRegistry;
@@ -126,7 +127,9 @@ BHandler::LockLooperWithTimeout(bigtime_t timeout)
 	BLooper* looper = Looper();
 	if (looper == NULL)
 		return B_BAD_VALUE;
-	status_t status = looper->LockWithTimeout(timeout);
+	// The looper may be going as this runs; it is locked through the
+	// registry, never through a call on it.
+	status_t status = kits::LooperAccess::Lock(looper, timeout);
 	if (status != B_OK)
 		return status;
 	// The handler may have moved while the lock was being taken.

@@ -26,6 +26,51 @@ namespace {
 // handlers that hand a message around in a circle.
 const int32 kMaxResolutionSteps = 64;
 
+
+// Posting and locking may be asked of a looper that has been deleted. These
+// take its address as a plain pointer and make no member call on it until
+// the registry has vouched for it; after that only its state is used.
+status_t
+post_message(const BLooper* looper, BMessage* message, BHandler* handler,
+	BHandler* replyTo)
+{
+	safe_point();
+	if (message == NULL)
+		return B_BAD_VALUE;
+	std::shared_ptr<LooperState> state = LooperRegistry::Default().Find(looper);
+	if (state == nullptr)
+		return B_BAD_VALUE;
+
+	int32 token;
+	if (handler == looper)
+		token = state->LooperToken();
+	else if (handler == NULL)
+		token = kPreferredHandlerToken;
+	else if (handler->Looper() == looper)
+		token = handler->Token();
+	else
+		return B_BAD_HANDLER;
+
+	BMessage* copy = new BMessage(*message);
+	std::shared_ptr<ReplyRoute> route = replyTo != NULL
+		? std::make_shared<HandlerReplyRoute>(replyTo->Token())
+		: HandlerReplyRoute::ToApplication();
+	MessageAccess::SetDelivered(*copy, std::move(route), current_team_id(),
+		false);
+	bool takeNow;
+	return state->Deliver(copy, token, false, &takeNow);
+}
+
+
+status_t
+lock_looper(const BLooper* looper, bigtime_t timeout)
+{
+	std::shared_ptr<LooperState> state = LooperRegistry::Default().Find(looper);
+	if (state == nullptr)
+		return B_BAD_VALUE;
+	return state->Lock(timeout);
+}
+
 }	// namespace
 
 
@@ -73,14 +118,14 @@ status_t
 BLooper::PostMessage(uint32 command)
 {
 	BMessage message(command);
-	return PostMessage(&message, this, NULL);
+	return post_message(this, &message, this, NULL);
 }
 
 
 status_t
 BLooper::PostMessage(BMessage* message)
 {
-	return PostMessage(message, this, NULL);
+	return post_message(this, message, this, NULL);
 }
 
 
@@ -88,41 +133,14 @@ status_t
 BLooper::PostMessage(uint32 command, BHandler* handler, BHandler* replyTo)
 {
 	BMessage message(command);
-	return PostMessage(&message, handler, replyTo);
+	return post_message(this, &message, handler, replyTo);
 }
 
 
 status_t
 BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo)
 {
-	safe_point();
-	if (message == NULL)
-		return B_BAD_VALUE;
-
-	// The looper may have been deleted: nothing of it is read before the
-	// registry has vouched for it, and then only its state.
-	std::shared_ptr<LooperState> state = LooperRegistry::Default().Find(this);
-	if (state == nullptr)
-		return B_BAD_VALUE;
-
-	int32 token;
-	if (handler == this)
-		token = state->LooperToken();
-	else if (handler == NULL)
-		token = kPreferredHandlerToken;
-	else if (handler->Looper() == this)
-		token = handler->Token();
-	else
-		return B_BAD_HANDLER;
-
-	BMessage* copy = new BMessage(*message);
-	std::shared_ptr<ReplyRoute> route = replyTo != NULL
-		? std::make_shared<HandlerReplyRoute>(replyTo->Token())
-		: HandlerReplyRoute::ToApplication();
-	MessageAccess::SetDelivered(*copy, std::move(route), current_team_id(),
-		false);
-	bool takeNow;
-	return state->Deliver(copy, token, false, &takeNow);
+	return post_message(this, message, handler, replyTo);
 }
 
 
@@ -467,18 +485,14 @@ BLooper::QuitRequested()
 bool
 BLooper::Lock()
 {
-	return LockWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
+	return lock_looper(this, B_INFINITE_TIMEOUT) == B_OK;
 }
 
 
 status_t
 BLooper::LockWithTimeout(bigtime_t timeout)
 {
-	// Like posting, safe through a pointer to a looper that has gone.
-	std::shared_ptr<LooperState> state = LooperRegistry::Default().Find(this);
-	if (state == nullptr)
-		return B_BAD_VALUE;
-	return state->Lock(timeout);
+	return lock_looper(this, timeout);
 }
 
 
@@ -565,6 +579,13 @@ LooperAccess::Deliver(std::shared_ptr<LooperState> state, BMessage* message,
 		token = forward.token;
 		mayHandleNow = true;
 	}
+}
+
+
+status_t
+LooperAccess::Lock(const BLooper* looper, bigtime_t timeout)
+{
+	return lock_looper(looper, timeout);
 }
 
 }	// namespace kits

@@ -7,6 +7,7 @@
 
 #include <SupportDefs.h>
 
+class BLooper;
 class BMessage;
 
 namespace kits {
@@ -34,6 +35,10 @@ struct LooperAccess {
 	// when the looper or the handler is gone.
 	static status_t Deliver(std::shared_ptr<LooperState> state,
 		BMessage* message, int32 token, bool mayHandleNow);
+
+	// Locks a looper known only by an address that may be stale, without a
+	// member call on it: B_BAD_VALUE when no live looper has that address.
+	static status_t Lock(const BLooper* looper, bigtime_t timeout);
 };
 
 }	// namespace kits

@@ -215,8 +215,9 @@ BMessenger::SendLocal(BMessage* message, BHandler* replyTo, BMessage* reply,
 	std::shared_ptr<LooperState> looper = LooperAccess::StateFor(fToken);
 	if (looper == nullptr)
 		return B_BAD_HANDLER;
+	// As across teams: this team does not run under that signature.
 	if (!LocalSignatureMatches())
-		return B_BAD_VALUE;
+		return B_BAD_TEAM_ID;
 	// The caller holds the target's lock (it handles a message there): the
 	// target cannot take the message before the caller stops waiting.
 	if (reply != NULL && looper->IsLockedByCaller())
