@@ -343,11 +343,11 @@ TEST_F(ScriptingTest, AWindowThatAgreesToQuitHasLeftTheListWhenTheAnswerComes)
 
 TEST_F(ScriptingTest, ARequestFromAnotherTeamIsHandledOnTheArrivingThread)
 {
-	// Once the application and the windows are idle, a request that comes
+	// Once the application and the window are idle, a request that comes
 	// in goes through the application and into the window on this thread.
-	BMessage count(B_COUNT_PROPERTIES);
-	count.AddSpecifier("Window");
-	Ask(count);
+	// A first request through both lets them finish what they had queued
+	// (the display's first messages among it).
+	Ask(WindowRequest(B_GET_PROPERTY, "Frame", 2));
 	BrowserWindow* window = fWindows[2];
 	ASSERT_TRUE(WaitUntil([&] {
 		return fApplication->LockingThread() < 0
