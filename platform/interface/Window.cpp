@@ -5,8 +5,11 @@
 #include <AppDefs.h>
 #include <Message.h>
 #include <Roster.h>
+#include <View.h>
 
+#include "DisplayWindow.h"
 #include "Scripting.h"
+#include "ViewScripting.h"
 #include "WindowList.h"
 
 using kits::WindowList;
@@ -21,7 +24,8 @@ BWindow::BWindow(BRect frame, const char* title, window_type type,
 	fTitle(title != NULL ? title : ""),
 	fType(type),
 	fFlags(flags),
-	fWorkspaces(workspace)
+	fWorkspaces(workspace),
+	fDisplay(new kits::DisplayWindow(this, frame, fTitle.c_str(), type, flags))
 {
 	WindowList::Default().Add(this, fTitle.c_str());
 }
@@ -31,6 +35,8 @@ BWindow::~BWindow()
 {
 	WindowList::Default().Remove(this);
 	// The display side is taken down here, while the window is still whole.
+	delete fDisplay;
+	fDisplay = NULL;
 	WindowList::Default().Destroyed(this);
 }
 
@@ -86,6 +92,16 @@ bool
 BWindow::QuitRequested()
 {
 	return true;
+}
+
+
+void
+BWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	// Input, updates and activation from the display go to the views.
+	if (handler == this && fDisplay->Dispatch(message))
+		return;
+	BLooper::DispatchMessage(message, handler);
 }
 
 
@@ -195,7 +211,14 @@ BWindow::ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
 			"the property is named directly");
 		return NULL;
 	}
-	// "View" is resolved here once the window has views.
+	if (property != NULL && strcmp(property, "View") == 0) {
+		BView* view = kits::ViewScripting::ChildFor(fDisplay->TopView(),
+			message, specifier, what);
+		if (view == NULL)
+			return NULL;
+		message->PopSpecifier();
+		return view;
+	}
 	return BLooper::ResolveSpecifier(message, index, specifier, what,
 		property);
 }
@@ -292,28 +315,152 @@ BWindow::Workspaces() const
 }
 
 
+// #pragma mark - views
+
+
+void
+BWindow::AddChild(BView* child, BView* before)
+{
+	fDisplay->AddChild(child, before);
+}
+
+
+bool
+BWindow::RemoveChild(BView* child)
+{
+	return fDisplay->RemoveChild(child);
+}
+
+
+int32
+BWindow::CountChildren() const
+{
+	return fDisplay->CountChildren();
+}
+
+
+BView*
+BWindow::ChildAt(int32 index) const
+{
+	return fDisplay->ChildAt(index);
+}
+
+
+BView*
+BWindow::FindView(const char* name) const
+{
+	return fDisplay->FindView(name);
+}
+
+
+BView*
+BWindow::FindView(BPoint point) const
+{
+	BView* view = fDisplay->ViewAt(point);
+	return view != fDisplay->TopView() ? view : NULL;
+}
+
+
+BView*
+BWindow::CurrentFocus() const
+{
+	return fDisplay->CurrentFocus();
+}
+
+
+void
+BWindow::SetDefaultButton(BButton* button)
+{
+	fDisplay->SetDefaultButton(button);
+}
+
+
+BButton*
+BWindow::DefaultButton() const
+{
+	return fDisplay->DefaultButton();
+}
+
+
+void
+BWindow::UpdateIfNeeded()
+{
+	fDisplay->UpdateIfNeeded();
+}
+
+
+void
+BWindow::MoveTo(BPoint where)
+{
+	fFrame.OffsetTo(where.x, where.y);
+	FrameChanged();
+}
+
+
+void
+BWindow::MoveTo(float x, float y)
+{
+	MoveTo(BPoint(x, y));
+}
+
+
+void
+BWindow::MoveBy(float dx, float dy)
+{
+	MoveTo(BPoint(fFrame.left + dx, fFrame.top + dy));
+}
+
+
+void
+BWindow::ResizeTo(float width, float height)
+{
+	fFrame.right = fFrame.left + (width < 0 ? 0 : width);
+	fFrame.bottom = fFrame.top + (height < 0 ? 0 : height);
+	FrameChanged();
+}
+
+
+void
+BWindow::ResizeBy(float dx, float dy)
+{
+	ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
+}
+
+
 // #pragma mark - the display side
+
+
+void
+BWindow::FrameChanged()
+{
+	fDisplay->FrameChanged(fFrame);
+}
 
 
 void
 BWindow::ShowOnDisplay()
 {
+	fDisplay->Show();
 }
 
 
 void
 BWindow::HideOnDisplay()
 {
+	fDisplay->Hide();
 }
 
 
 void
 BWindow::TitleChangedOnDisplay()
 {
+	fDisplay->TitleChanged(fTitle.c_str());
 }
 
 
 void
 BWindow::ActivateOnDisplay(bool active)
 {
+	if (active)
+		fDisplay->Activate();
 }

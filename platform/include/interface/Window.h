@@ -11,6 +11,12 @@
 // "Title" (get, set from a "data" string), "Frame" (get), "Active" (get, set
 // from a "data" bool: true activates the window and so its application),
 // and, with no specifier, B_GET_SUPPORTED_SUITES and B_QUIT_REQUESTED.
+// "View" (by index among the window's views, or by name anywhere in its
+// tree) hands the message on to that view.
+//
+// Views: the window owns the views added to it and deletes them with
+// itself. It draws them into its image and shows that on the display; the
+// mouse and the keys go to them.
 #ifndef _WINDOW_H
 #define _WINDOW_H
 
@@ -18,6 +24,14 @@
 
 #include <Looper.h>
 #include <Rect.h>
+
+class BButton;
+class BView;
+
+namespace kits {
+class DisplayWindow;
+class WindowPixels;
+}
 
 enum window_type {
 	B_UNTYPED_WINDOW = 0,
@@ -61,6 +75,7 @@ public:
 	virtual void Quit();
 	virtual bool QuitRequested();
 
+	virtual void DispatchMessage(BMessage* message, BHandler* handler);
 	virtual void MessageReceived(BMessage* message);
 	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index,
 		BMessage* specifier, int32 what, const char* property);
@@ -83,7 +98,29 @@ public:
 	uint32 Flags() const;
 	uint32 Workspaces() const;
 
+	// Views. AddChild adds the view last (or before the given one).
+	void AddChild(BView* child, BView* before = NULL);
+	bool RemoveChild(BView* child);
+	int32 CountChildren() const;
+	BView* ChildAt(int32 index) const;
+	BView* FindView(const char* name) const;
+	BView* FindView(BPoint point) const;
+	BView* CurrentFocus() const;
+	// The button that Enter presses.
+	void SetDefaultButton(BButton* button);
+	BButton* DefaultButton() const;
+	// Draws at once whatever waits to be drawn.
+	void UpdateIfNeeded();
+
+	void MoveTo(BPoint where);
+	void MoveTo(float x, float y);
+	void MoveBy(float dx, float dy);
+	void ResizeTo(float width, float height);
+	void ResizeBy(float dx, float dy);
+
 private:
+	friend class kits::WindowPixels;
+
 	// Scripting of the window's own properties; false for any other.
 	bool HandleScripting(BMessage* message, const char* property);
 	void ReplyTitle(BMessage* message);
@@ -97,6 +134,8 @@ private:
 	void TitleChangedOnDisplay();
 	void ActivateOnDisplay(bool active);
 
+	void FrameChanged();
+
 	BRect fFrame;
 	std::string fTitle;
 	window_type fType;
@@ -105,6 +144,7 @@ private:
 	int32 fShowLevel = 1;		// hidden while above 0
 	bool fStarted = false;		// the first Show has started the thread
 	bool fActive = false;
+	kits::DisplayWindow* fDisplay;		// the views and the native window
 };
 
 #endif // _WINDOW_H
