@@ -7,6 +7,7 @@
 
 #include <Application.h>
 #include <Button.h>
+#include <Message.h>
 #include <String.h>
 #include <StringView.h>
 #include <View.h>

@@ -61,8 +61,10 @@ BrowserSim::BrowserSim(const TestSession& session,
 	argv.insert(argv.end(), arguments.begin(), arguments.end());
 	fProcess = std::make_unique<ChildProcess>(argv, session.ChildEnvironment());
 	fStarted = WaitUntil([&] {
-		return be_roster->IsRunning(fSignature.c_str())
-			&& CountWindows() == windowCount;
+		if (!be_roster->IsRunning(fSignature.c_str()))
+			return false;
+		int32 count = CountWindows();
+		return windowCount < 0 ? count >= 0 : count == windowCount;
 	}, 20.0);
 }
 

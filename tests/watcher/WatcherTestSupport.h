@@ -38,7 +38,9 @@ private:
 class BrowserSim {
 public:
 	// Starts build/bin/browsersim with a request log and the arguments, and
-	// waits until it has registered and shows windowCount windows.
+	// waits until it has registered and shows windowCount windows (with a
+	// windowCount below 0, until it answers: a watcher may be closing its
+	// windows already).
 	BrowserSim(const TestSession& session, const std::vector<std::string>& arguments,
 		int32 windowCount, const std::string& signature = kBrowserSignature);
 
