@@ -188,9 +188,6 @@ BAlert::Go()
 	// The alert deletes itself once a button is pressed: keep what is
 	// needed after that apart from it.
 	std::shared_ptr<Outcome> outcome = fOutcome;
-	Lock();
-	FitToText();
-	Unlock();
 	Show();
 	thread_id thread = Thread();
 	status_t ignored;
@@ -199,6 +196,18 @@ BAlert::Go()
 	// window that called keeps its messages queued until this returns.
 	wait_for_thread(thread, &ignored);
 	return outcome->index;
+}
+
+
+void
+BAlert::Show()
+{
+	if (Lock()) {
+		if (IsHidden())
+			FitToText();
+		Unlock();
+	}
+	BWindow::Show();
 }
 
 

@@ -7,6 +7,7 @@
 #include <AppDefs.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <OS.h>
 
 #include <Window.h>
@@ -172,23 +173,24 @@ X11Display::WindowFor(xcb_window_t id)
 }
 
 
-BWindow*
+BMessenger
 X11Display::TargetFor(xcb_window_t id)
 {
 	std::lock_guard<std::mutex> guard(fWindowsLock);
 	X11Window* window = WindowFor(id);
-	return window != nullptr ? window->Owner()->Window() : nullptr;
+	return window != nullptr ? BMessenger(window->Owner()->Window())
+		: BMessenger();
 }
 
 
 void
-X11Display::Post(BWindow* window, BMessage* message)
+X11Display::Post(const BMessenger& window, BMessage* message)
 {
-	// Posting through the pointer is safe even when the window has gone
-	// meanwhile: the looper is looked up among the live ones first. No
-	// lock of the display is held, so a window that is being destroyed
-	// (and so unregisters) never waits for this thread.
-	window->PostMessage(message);
+	// The messenger finds the window only while it lives, and no lock of
+	// the display is held, so a window that is being destroyed (and so
+	// unregisters) never waits for this thread.
+	if (window.IsValid())
+		window.SendMessage(message);
 	delete message;
 }
 
@@ -231,9 +233,9 @@ X11Display::HandleEvent(xcb_generic_event_t* event)
 		case XCB_BUTTON_RELEASE:
 		{
 			xcb_button_press_event_t* press = (xcb_button_press_event_t*)event;
-			BWindow* window = TargetFor(press->event);
+			BMessenger window = TargetFor(press->event);
 			int32 button = ButtonOf(press->detail);
-			if (window == nullptr || button == 0)
+			if (button == 0)
 				break;
 			// The state is that from before the event: add or take away
 			// the button that changed.
@@ -248,9 +250,7 @@ X11Display::HandleEvent(xcb_generic_event_t* event)
 		case XCB_MOTION_NOTIFY:
 		{
 			xcb_motion_notify_event_t* motion = (xcb_motion_notify_event_t*)event;
-			BWindow* window = TargetFor(motion->event);
-			if (window == nullptr)
-				break;
+			BMessenger window = TargetFor(motion->event);
 			Post(window, MouseMessage(B_MOUSE_MOVED,
 				motion->event_x, motion->event_y, ButtonsOf(motion->state),
 				motion->state));
@@ -260,9 +260,7 @@ X11Display::HandleEvent(xcb_generic_event_t* event)
 		case XCB_KEY_RELEASE:
 		{
 			xcb_key_press_event_t* key = (xcb_key_press_event_t*)event;
-			BWindow* window = TargetFor(key->event);
-			if (window == nullptr)
-				break;
+			BMessenger window = TargetFor(key->event);
 			std::string bytes = fKeyboard.BytesFor(key->detail, key->state);
 			if (bytes.empty())
 				break;
@@ -280,10 +278,10 @@ X11Display::HandleEvent(xcb_generic_event_t* event)
 		case XCB_FOCUS_OUT:
 		{
 			xcb_focus_in_event_t* focus = (xcb_focus_in_event_t*)event;
-			BWindow* window = TargetFor(focus->event);
+			BMessenger window = TargetFor(focus->event);
 			// Focus that only follows the pointer, or a grab's coming and
 			// going, is no change of the active window.
-			if (window == nullptr || focus->detail == XCB_NOTIFY_DETAIL_POINTER
+			if (focus->detail == XCB_NOTIFY_DETAIL_POINTER
 				|| focus->mode == XCB_NOTIFY_MODE_GRAB
 				|| focus->mode == XCB_NOTIFY_MODE_UNGRAB)
 				break;
@@ -295,8 +293,8 @@ X11Display::HandleEvent(xcb_generic_event_t* event)
 		case XCB_CLIENT_MESSAGE:
 		{
 			xcb_client_message_event_t* client = (xcb_client_message_event_t*)event;
-			BWindow* window = TargetFor(client->window);
-			if (window != nullptr && client->type == fAtoms.wmProtocols
+			BMessenger window = TargetFor(client->window);
+			if (client->type == fAtoms.wmProtocols
 				&& client->format == 32
 				&& client->data.data32[0] == fAtoms.wmDeleteWindow) {
 				Post(window, new BMessage(B_QUIT_REQUESTED));

@@ -10,11 +10,12 @@
 
 #include <xcb/xcb.h>
 
+#include <Messenger.h>
+
 #include "Display.h"
 #include "X11Keyboard.h"
 
 class BMessage;
-class BWindow;
 
 namespace kits {
 
@@ -63,9 +64,9 @@ private:
 	// The registered window of the id, with fWindowsLock held; NULL when
 	// none.
 	X11Window* WindowFor(xcb_window_t id);
-	// The BWindow the X window shows, NULL when none.
-	BWindow* TargetFor(xcb_window_t id);
-	static void Post(BWindow* window, BMessage* message);
+	// The BWindow the X window shows (an invalid messenger when none).
+	BMessenger TargetFor(xcb_window_t id);
+	static void Post(const BMessenger& window, BMessage* message);
 
 	xcb_connection_t* fConnection;
 	xcb_screen_t* fScreen;

@@ -50,6 +50,8 @@ public:
 	virtual ~BAlert();
 
 	int32 Go();
+	// Fits the alert to its text (as styled by now), then shows it.
+	virtual void Show();
 
 	BTextView* TextView() const;
 	BButton* ButtonAt(int32 index) const;
