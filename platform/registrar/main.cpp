@@ -34,7 +34,10 @@ main(int argc, char** argv)
 			_exit(0);
 		setsid();
 	}
-	// Holds no folder of the user's busy.
+	// Keeps nothing of its starter's open but the standard three (a pipe
+	// someone waits on to end would stay open as long as the registrar
+	// runs), and holds no folder of the user's busy.
+	close_range(3, ~0u, 0);
 	if (chdir("/") != 0)
 		return 1;
 

@@ -5,6 +5,7 @@
 // It opens the windows (each scriptable through the standard protocol) and
 // answers a few codes of its own on the application:
 //   'echo'  replies with a copy of the message (code B_REPLY)
+//   'slow'  replies like 'echo', after "delay" microseconds (int64)
 //   'drop'  never replies (the platform answers B_NO_REPLY for it)
 //   'hang'  never returns (for a peer that dies mid-request)
 #include <cstdio>
@@ -48,6 +49,15 @@ public:
 	{
 		switch (message->what) {
 			case 'echo': {
+				BMessage reply(*message);
+				reply.what = B_REPLY;
+				message->SendReply(&reply);
+				break;
+			}
+			case 'slow': {
+				int64 delay = 0;
+				message->FindInt64("delay", &delay);
+				snooze(delay);
 				BMessage reply(*message);
 				reply.what = B_REPLY;
 				message->SendReply(&reply);

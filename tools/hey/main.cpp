@@ -64,12 +64,18 @@ main(int argc, char** argv)
 	// it sends its one message and does not run a loop.
 	BApplication application(kSignature);
 
+	status_t status;
 	BMessenger target(command.Team() < 0 ? command.Signature().c_str() : NULL,
-		command.Team());
+		command.Team(), &status);
+	// A signature the roster does not know makes no messenger.
+	if (status != B_OK)
+		status = B_NAME_NOT_FOUND;
 	BMessage message(command.Message());
 	BMessage reply;
-	status_t status = target.SendMessage(&message, &reply, kReplyTimeout,
-		kReplyTimeout);
+	if (status == B_OK) {
+		status = target.SendMessage(&message, &reply, kReplyTimeout,
+			kReplyTimeout);
+	}
 	if (status != B_OK) {
 		fprintf(stderr, "hey: %s: %s\n", command.Team() < 0
 				? command.Signature().c_str()

@@ -1,0 +1,220 @@
+// The registrar with real applications: started on demand, gone by itself
+// after the last one, replaced while they run, single launch, and the
+// active application in the shared page.
+#include <algorithm>
+#include <csignal>
+
+#include <sys/wait.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <OS.h>
+#include <Roster.h>
+
+#include "AppSession.h"
+#include "PeerTestSupport.h"
+
+namespace {
+
+const char* const kPeerSignature = "application/x-vnd.kits-test-peer";
+const char* const kSingleSignature = "application/x-vnd.kits-test-single";
+
+
+class RegistrarTest : public testing::Test {
+protected:
+	void SetUp() override { fEnvironment.Apply(); }
+
+	void TearDown() override
+	{
+		if (fSessionBegun)
+			kits::AppSession::End();
+	}
+
+	pid_t StartPeer(const char* program = "scripting_peer",
+		const char* signature = kPeerSignature)
+	{
+		fPeers.push_back(StartProgram(fEnvironment, program,
+			{ "--signature", signature }));
+		pid_t pid = fPeers.back()->Pid();
+		EXPECT_TRUE(WaitForTeam(pid));
+		EXPECT_TRUE(WaitUntil([&] { return IsListed(pid); }, 5.0));
+		return pid;
+	}
+
+	// This process joins the session too, so it has the roster page mapped.
+	void BeginSession()
+	{
+		ASSERT_EQ(kits::AppSession::Begin("application/x-vnd.kits-test-observer"),
+			B_OK);
+		fSessionBegun = true;
+	}
+
+	static std::vector<team_id> Teams(const char* signature = nullptr)
+	{
+		std::vector<team_id> teams;
+		be_roster->GetAppList(signature, &teams);
+		return teams;
+	}
+
+	static bool IsListed(pid_t team)
+	{
+		std::vector<team_id> teams = Teams();
+		return std::find(teams.begin(), teams.end(), team) != teams.end();
+	}
+
+	bool RegistrarRuns()
+	{
+		return IsProcessAlive(RegistrarPid(fEnvironment));
+	}
+
+	std::string RuntimeFile(const char* name)
+	{
+		return KitsRuntimeDir(fEnvironment) + "/" + name;
+	}
+
+	TestEnvironment fEnvironment;
+	RegistrarGuard fRegistrar{fEnvironment};
+	std::vector<std::unique_ptr<ChildProcess>> fPeers;
+	bool fSessionBegun = false;
+};
+
+}	// namespace
+
+
+TEST_F(RegistrarTest, StartsOnDemandAndEndsAfterTheLastApplication)
+{
+	EXPECT_EQ(RegistrarPid(fEnvironment), -1);
+	pid_t peer = StartPeer();
+	pid_t registrar = RegistrarPid(fEnvironment);
+	ASSERT_TRUE(IsProcessAlive(registrar));
+	EXPECT_NE(registrar, peer);
+
+	app_info info;
+	ASSERT_EQ(be_roster->GetAppInfo(peer, &info), B_OK);
+	EXPECT_STREQ(info.signature, kPeerSignature);
+	EXPECT_EQ(info.thread, peer);
+	EXPECT_EQ(be_roster->TeamFor(kPeerSignature), peer);
+	EXPECT_TRUE(be_roster->IsRunning("APPLICATION/X-VND.KITS-TEST-PEER"));
+
+	fPeers.back()->Stop();
+	// The application's end is seen at once; the registrar stays a while
+	// for the next one, then goes and takes its files with it.
+	EXPECT_TRUE(WaitUntil([&] { return !be_roster->IsRunning(kPeerSignature); },
+		5.0));
+	EXPECT_TRUE(IsProcessAlive(registrar));
+	EXPECT_TRUE(WaitUntil([&] { return !IsProcessAlive(registrar); }, 10.0));
+	for (const char* name : { "registrar", "registrar.pid", "roster.page" })
+		EXPECT_NE(access(RuntimeFile(name).c_str(), F_OK), 0) << name;
+}
+
+
+TEST_F(RegistrarTest, EndsByItselfWhenNoApplicationComes)
+{
+	ChildProcess registrar({ BinaryPath("registrar"), "--no-detach" },
+		fEnvironment.ChildEnvironment());
+	ASSERT_TRUE(WaitUntil([&] { return RegistrarRuns(); }, 5.0));
+	std::optional<int> status = registrar.Wait(10.0);
+	ASSERT_TRUE(status.has_value());
+	EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+
+TEST_F(RegistrarTest, TwoStartedAtOnceLeaveOne)
+{
+	std::vector<std::string> argv = { BinaryPath("registrar"), "--no-detach" };
+	ChildProcess first(argv, fEnvironment.ChildEnvironment());
+	ChildProcess second(argv, fEnvironment.ChildEnvironment());
+	ASSERT_TRUE(WaitUntil([&] { return !first.Running() || !second.Running(); },
+		5.0));
+	ChildProcess& ended = first.Running() ? second : first;
+	ChildProcess& serving = first.Running() ? first : second;
+	std::optional<int> status = ended.Wait(0);
+	EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+	EXPECT_TRUE(serving.Running());
+	EXPECT_TRUE(WaitUntil([&] {
+		return RegistrarPid(fEnvironment) == serving.Pid();
+	}, 5.0));
+}
+
+
+TEST_F(RegistrarTest, ApplicationsOutliveTheirRegistrar)
+{
+	pid_t first = StartPeer();
+	pid_t killed = RegistrarPid(fEnvironment);
+	ASSERT_GT(killed, 0);
+	kill(killed, SIGKILL);
+
+	// The application notices, starts a new registrar and registers again.
+	ASSERT_TRUE(WaitUntil([&] {
+		pid_t now = RegistrarPid(fEnvironment);
+		return now != killed && IsProcessAlive(now);
+	}, 10.0));
+	EXPECT_TRUE(WaitUntil([&] { return IsListed(first); }, 10.0));
+	EXPECT_TRUE(fPeers.back()->Running());
+
+	pid_t second = StartPeer();
+	EXPECT_TRUE(IsListed(first));
+	EXPECT_TRUE(IsListed(second));
+	EXPECT_EQ(Teams(kPeerSignature).size(), 2u);
+}
+
+
+TEST_F(RegistrarTest, ActiveApplicationFollowsActivateApp)
+{
+	BeginSession();
+	app_info info;
+	info.team = 12345;
+	EXPECT_EQ(be_roster->GetActiveAppInfo(&info), B_ERROR);
+	EXPECT_EQ(info.team, 12345) << "the record was touched";
+
+	pid_t peer = StartPeer();
+	ASSERT_EQ(be_roster->ActivateApp(peer), B_OK);
+	ASSERT_EQ(be_roster->GetActiveAppInfo(&info), B_OK);
+	EXPECT_EQ(info.team, peer);
+	EXPECT_EQ(info.thread, peer);
+	EXPECT_STREQ(info.signature, kPeerSignature);
+
+	ASSERT_EQ(be_roster->ActivateApp(getpid()), B_OK);
+	ASSERT_EQ(be_roster->GetActiveAppInfo(&info), B_OK);
+	EXPECT_EQ(info.team, getpid());
+	EXPECT_STREQ(info.signature, "application/x-vnd.kits-test-observer");
+	EXPECT_NE(be_roster->ActivateApp(0x7ffffff0), B_OK);
+
+	// When the active application goes, none is active.
+	ASSERT_EQ(be_roster->ActivateApp(peer), B_OK);
+	fPeers.back()->Stop();
+	EXPECT_TRUE(WaitUntil([&] {
+		return be_roster->GetActiveAppInfo(&info) == B_ERROR;
+	}, 5.0));
+}
+
+
+TEST_F(RegistrarTest, SecondStartOfASingleLaunchProgramActivatesTheFirst)
+{
+	BeginSession();
+	pid_t first = StartPeer("single_launch_peer", kSingleSignature);
+	ASSERT_EQ(be_roster->ActivateApp(getpid()), B_OK);
+
+	bigtime_t start = system_time();
+	CommandResult second = RunCommand({ BinaryPath("single_launch_peer"),
+		"--signature", kSingleSignature }, fEnvironment.ChildEnvironment(), 10.0);
+	EXPECT_FALSE(second.timedOut);
+	EXPECT_EQ(second.status, 0);
+	EXPECT_LT(system_time() - start, 3000000);
+
+	app_info info;
+	ASSERT_EQ(be_roster->GetActiveAppInfo(&info), B_OK);
+	EXPECT_EQ(info.team, first);
+	EXPECT_EQ(Teams(kSingleSignature), std::vector<team_id>{ first });
+}
+
+
+TEST_F(RegistrarTest, ProgramWithoutResourcesRunsAnyNumberOfTimes)
+{
+	pid_t first = StartPeer();
+	pid_t second = StartPeer();
+	EXPECT_EQ(Teams(kPeerSignature), (std::vector<team_id>{ first, second }));
+}

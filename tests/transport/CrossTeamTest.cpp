@@ -1,0 +1,456 @@
+// Messages between this process and a real peer application: the scripting
+// conversation, replies that never come, peers that die, peers of another
+// user, and malformed bytes on an application's socket.
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <cstring>
+#include <random>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <AppDefs.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <OS.h>
+
+#include "FrameReader.h"
+#include "FrameWriter.h"
+#include "MessageDelivery.h"
+#include "PeerTestSupport.h"
+#include "Transport.h"
+
+using namespace kits;
+
+namespace {
+
+const char* const kPeerSignature = "application/x-vnd.kits-test-peer";
+const bigtime_t kSecond = 1000000;
+
+
+class CrossTeamTest : public testing::Test {
+protected:
+	void SetUp() override { fEnvironment.Apply(); }
+
+	pid_t StartPeer(const std::vector<std::string>& arguments = {
+		"--window", "First", "10,20,310,220",
+		"--window", "Second", "0.5,0,100,50.25" })
+	{
+		fPeers.push_back(StartProgram(fEnvironment, "scripting_peer",
+			arguments));
+		pid_t pid = fPeers.back()->Pid();
+		EXPECT_TRUE(WaitForTeam(pid)) << "the peer never listened";
+		return pid;
+	}
+
+	// Sends the request to the peer's application and waits for the reply.
+	status_t Ask(pid_t peer, const BMessage& request, BMessage* reply,
+		bigtime_t timeout = 10 * kSecond)
+	{
+		return Transport::Send(peer, NULL, kPreferredHandlerToken, request,
+			reply, timeout, timeout);
+	}
+
+	// The peer answers an 'echo' as before.
+	void ExpectAnswers(pid_t peer)
+	{
+		BMessage request('echo');
+		request.AddString("word", "still here");
+		BMessage reply;
+		ASSERT_EQ(Ask(peer, request, &reply), B_OK);
+		const char* word = "";
+		EXPECT_EQ(reply.FindString("word", &word), B_OK);
+		EXPECT_STREQ(word, "still here");
+	}
+
+	TestEnvironment fEnvironment;
+	RegistrarGuard fRegistrar{fEnvironment};
+	std::vector<std::unique_ptr<ChildProcess>> fPeers;
+};
+
+
+BMessage
+WindowRequest(uint32 what, const char* property, int32 index)
+{
+	BMessage request(what);
+	if (property != nullptr)
+		request.AddSpecifier(property);
+	request.AddSpecifier("Window", index);
+	return request;
+}
+
+
+int32
+CountWindows(BMessenger& messenger)
+{
+	BMessage request(B_COUNT_PROPERTIES);
+	request.AddSpecifier("Window");
+	BMessage reply;
+	int32 count = -1;
+	if (messenger.SendMessage(&request, &reply) != B_OK
+		|| reply.FindInt32("result", &count) != B_OK)
+		return -1;
+	return count;
+}
+
+
+// A connection to the team's socket that speaks raw bytes.
+int
+ConnectRaw(pid_t team, const TestEnvironment& environment)
+{
+	sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	std::string path = KitsRuntimeDir(environment) + "/team-"
+		+ std::to_string(team);
+	strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	if (fd >= 0 && connect(fd, (sockaddr*)&address, sizeof(address)) != 0) {
+		close(fd);
+		return -1;
+	}
+	return fd;
+}
+
+
+// Reads until the peer closes the connection or the time is up; true when
+// it closed.
+bool
+WaitForClose(int fd, int milliseconds, std::string* received = nullptr)
+{
+	while (true) {
+		pollfd entry = { fd, POLLIN, 0 };
+		if (poll(&entry, 1, milliseconds) <= 0)
+			return false;
+		char buffer[4096];
+		ssize_t got = recv(fd, buffer, sizeof(buffer), 0);
+		if (got <= 0)
+			return true;
+		if (received != nullptr)
+			received->append(buffer, (size_t)got);
+	}
+}
+
+}	// namespace
+
+
+TEST_F(CrossTeamTest, ScriptsTheWindowsOfAnotherTeam)
+{
+	pid_t peer = StartPeer();
+	BMessenger messenger(kPeerSignature, peer);
+	ASSERT_TRUE(messenger.IsValid());
+	EXPECT_EQ(CountWindows(messenger), 2);
+
+	BMessage reply;
+	BMessage suites = WindowRequest(B_GET_SUPPORTED_SUITES, nullptr, 0);
+	ASSERT_EQ(messenger.SendMessage(&suites, &reply), B_OK);
+	const char* suite = nullptr;
+	EXPECT_EQ(reply.FindString("suites", &suite), B_OK);
+	EXPECT_TRUE(reply.IsReply());
+
+	struct {
+		int32 index;
+		const char* title;
+		BRect frame;
+	} windows[] = {
+		{ 0, "First", BRect(10, 20, 310, 220) },
+		{ 1, "Second", BRect(0.5, 0, 100, 50.25) },
+	};
+	for (const auto& window : windows) {
+		BMessage title = WindowRequest(B_GET_PROPERTY, "Title", window.index);
+		ASSERT_EQ(messenger.SendMessage(&title, &reply), B_OK);
+		const char* text = nullptr;
+		ASSERT_EQ(reply.FindString("result", &text), B_OK);
+		EXPECT_STREQ(text, window.title);
+
+		BMessage frame = WindowRequest(B_GET_PROPERTY, "Frame", window.index);
+		ASSERT_EQ(messenger.SendMessage(&frame, &reply), B_OK);
+		BRect rect;
+		ASSERT_EQ(reply.FindRect("result", &rect), B_OK);
+		EXPECT_EQ(rect, window.frame);
+	}
+
+	BMessage quit = WindowRequest(B_QUIT_REQUESTED, nullptr, 0);
+	quit.AddBool("shortcut", false);
+	ASSERT_EQ(messenger.SendMessage(&quit, &reply), B_OK);
+	EXPECT_TRUE(WaitUntil([&] { return CountWindows(messenger) == 1; }, 5.0));
+	BMessage title = WindowRequest(B_GET_PROPERTY, "Title", 0);
+	ASSERT_EQ(messenger.SendMessage(&title, &reply), B_OK);
+	const char* text = nullptr;
+	ASSERT_EQ(reply.FindString("result", &text), B_OK);
+	EXPECT_STREQ(text, "Second");
+}
+
+
+TEST_F(CrossTeamTest, TellsWhoCannotBeReached)
+{
+	pid_t peer = StartPeer({});
+	BMessage request('echo');
+	BMessage reply;
+	// The team runs under another signature than the one named.
+	EXPECT_EQ(Transport::Send(peer, "application/x-vnd.someone-else",
+		kPreferredHandlerToken, request, &reply, kSecond, kSecond),
+		B_BAD_TEAM_ID);
+	EXPECT_EQ(Transport::Send(peer, "APPLICATION/X-VND.KITS-TEST-PEER",
+		kPreferredHandlerToken, request, &reply, kSecond, kSecond), B_OK);
+	// No team listens under that id.
+	EXPECT_EQ(Transport::Send(0x7ffffff0, NULL, kPreferredHandlerToken,
+		request, &reply, kSecond, kSecond), B_BAD_TEAM_ID);
+	EXPECT_NE(Transport::Probe(0x7ffffff0, NULL), B_OK);
+}
+
+
+TEST_F(CrossTeamTest, AnswersForAHandlerThatDropsTheMessage)
+{
+	pid_t peer = StartPeer({});
+	BMessage reply;
+	ASSERT_EQ(Ask(peer, BMessage('drop'), &reply), B_OK);
+	EXPECT_EQ(reply.what, (uint32)B_NO_REPLY);
+	ExpectAnswers(peer);
+}
+
+
+TEST_F(CrossTeamTest, SkipsTheLateReplyOfARequestThatTimedOut)
+{
+	pid_t peer = StartPeer({});
+	BMessage slow('slow');
+	slow.AddInt64("delay", 300000);
+	slow.AddString("word", "late");
+	BMessage reply;
+	EXPECT_EQ(Transport::Send(peer, NULL, kPreferredHandlerToken, slow, &reply,
+		kSecond, 50000), B_TIMED_OUT);
+	// The same connection carries the next request; the late reply to the
+	// first is not taken for its answer.
+	ExpectAnswers(peer);
+}
+
+
+TEST_F(CrossTeamTest, EndsTheWaitAtOnceWhenTheTargetDies)
+{
+	pid_t peer = StartPeer({});
+	std::thread killer([&] {
+		usleep(200000);
+		kill(peer, SIGKILL);
+	});
+	BMessage reply;
+	bigtime_t start = system_time();
+	status_t status = Ask(peer, BMessage('hang'), &reply, B_INFINITE_TIMEOUT);
+	bigtime_t waited = system_time() - start;
+	killer.join();
+	EXPECT_EQ(status, B_BAD_PORT_ID);
+	EXPECT_LT(waited, 3 * kSecond);
+	// The connection is gone with the team.
+	EXPECT_EQ(Ask(peer, BMessage('echo'), &reply), B_BAD_TEAM_ID);
+}
+
+
+TEST_F(CrossTeamTest, CarriesMessagesUpToTheCap)
+{
+	pid_t peer = StartPeer({});
+	std::string big(kMaxMessageSize - 4096, 'x');
+	BMessage request('echo');
+	request.AddData("bytes", B_RAW_TYPE, big.data(), (ssize_t)big.size());
+	BMessage reply;
+	ASSERT_EQ(Ask(peer, request, &reply), B_OK);
+	const void* data = nullptr;
+	ssize_t size = 0;
+	ASSERT_EQ(reply.FindData("bytes", B_RAW_TYPE, &data, &size), B_OK);
+	EXPECT_EQ((size_t)size, big.size());
+
+	std::string tooBig(kMaxMessageSize, 'x');
+	BMessage over('echo');
+	over.AddData("bytes", B_RAW_TYPE, tooBig.data(), (ssize_t)tooBig.size());
+	EXPECT_EQ(Ask(peer, over, &reply), B_MESSAGE_TOO_BIG);
+	ExpectAnswers(peer);
+}
+
+
+TEST_F(CrossTeamTest, ServesManyThreadsAtOnce)
+{
+	pid_t peer = StartPeer({});
+	// One thread waits in a handler that blocks; the others still get
+	// their answers.
+	std::thread blocked([&] {
+		BMessage slow('slow');
+		slow.AddInt64("delay", 1000000);
+		BMessage reply;
+		EXPECT_EQ(Ask(peer, slow, &reply), B_OK);
+	});
+	std::vector<std::thread> senders;
+	for (int i = 0; i < 8; i++) {
+		senders.emplace_back([&, i] {
+			for (int round = 0; round < 20; round++) {
+				BMessage request('echo');
+				request.AddInt32("sender", i);
+				BMessage reply;
+				int32 sender = -1;
+				ASSERT_EQ(Ask(peer, request, &reply), B_OK);
+				ASSERT_EQ(reply.FindInt32("sender", &sender), B_OK);
+				EXPECT_EQ(sender, i);
+			}
+		});
+	}
+	for (std::thread& sender : senders)
+		sender.join();
+	blocked.join();
+}
+
+
+TEST_F(CrossTeamTest, CutsMalformedBytesAndCarriesOn)
+{
+	pid_t peer = StartPeer({});
+	std::string good;
+	ASSERT_EQ(FrameWriter::Compose(kFrameRequest, kFrameWantsReply, 1,
+		kPreferredHandlerToken, BMessage('echo'), &good), B_OK);
+	FrameHeader header;
+	header.kind = kFrameRequest;
+
+	auto withHeader = [](FrameHeader h, const std::string& body) {
+		h.length = (uint32)body.size();
+		return std::string((const char*)&h, kFrameHeaderSize) + body;
+	};
+	FrameHeader overCap = header;
+	overCap.length = (uint32)kMaxMessageSize + 1;
+	std::string truncated = good.substr(0, good.size() - 3);
+
+	struct Case {
+		const char* name;
+		std::string bytes;
+		bool closeAfter;	// shut our side so a short frame ends
+		bool answered;		// the good frame before the garbage is answered
+	} cases[] = {
+		{ "bad magic", "KFRX" + good.substr(4), false, false },
+		{ "length past the cap",
+			std::string((const char*)&overCap, kFrameHeaderSize), false, false },
+		{ "truncated body", truncated, true, false },
+		{ "body that is no message", withHeader(header, std::string(64, 'q')),
+			false, false },
+		{ "garbage after a good frame", good + std::string(40, '\xff'), false,
+			true },
+	};
+
+	std::mt19937 random(20261222);
+	std::vector<Case> all(std::begin(cases), std::end(cases));
+	for (int i = 0; i < 4; i++) {
+		std::string noise(1 + random() % 3000, '\0');
+		for (char& c : noise)
+			c = (char)random();
+		all.push_back({ "random bytes", noise, true, false });
+	}
+
+	for (const Case& test : all) {
+		SCOPED_TRACE(test.name);
+		int fd = ConnectRaw(peer, fEnvironment);
+		ASSERT_GE(fd, 0);
+		ASSERT_EQ(send(fd, test.bytes.data(), test.bytes.size(), MSG_NOSIGNAL),
+			(ssize_t)test.bytes.size());
+		if (test.closeAfter)
+			shutdown(fd, SHUT_WR);
+		std::string received;
+		EXPECT_TRUE(WaitForClose(fd, 5000, &received))
+			<< "the connection was not cut";
+		close(fd);
+
+		// The hello, and the reply when a good frame came first.
+		FrameReader reader(frame_kind_bit(kFrameHello)
+			| frame_kind_bit(kFrameReply));
+		ASSERT_EQ(reader.Append(received.data(), received.size()), B_OK);
+		BMessage message;
+		ASSERT_EQ(reader.Next(&header, &message), B_OK);
+		EXPECT_EQ(header.kind, kFrameHello);
+		EXPECT_EQ(reader.Next(&header, &message) == B_OK, test.answered);
+
+		ExpectAnswers(peer);
+	}
+}
+
+
+TEST_F(CrossTeamTest, RefusesAPeerOfAnotherUser)
+{
+	if (geteuid() != 0)
+		GTEST_SKIP() << "needs root to act as another user";
+	pid_t peer = StartPeer({});
+	// The folder is closed to others; opened for this test alone, so that
+	// what refuses the other user is the check of its credentials.
+	std::string folder = KitsRuntimeDir(fEnvironment);
+	std::string socketPath = folder + "/team-" + std::to_string(peer);
+	ASSERT_EQ(chmod(fEnvironment.Root().c_str(), 0755), 0);
+	ASSERT_EQ(chmod(fEnvironment.RuntimeDir().c_str(), 0755), 0);
+	ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+	ASSERT_EQ(chmod(socketPath.c_str(), 0777), 0);
+
+	int report[2];
+	ASSERT_EQ(pipe(report), 0);
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		// 0: refused at once without a hello; 1: accepted (or it spoke);
+		// 2: could not connect; 3: could not drop to the other user.
+		char result = 3;
+		if (setgid(65534) == 0 && setuid(65534) == 0) {
+			int fd = ConnectRaw(peer, fEnvironment);
+			if (fd < 0) {
+				result = 2;
+			} else {
+				std::string garbage(64, 'g');
+				send(fd, garbage.data(), garbage.size(), MSG_NOSIGNAL);
+				std::string received;
+				result = WaitForClose(fd, 5000, &received) && received.empty()
+					? 0 : 1;
+			}
+		}
+		ssize_t ignored = write(report[1], &result, 1);
+		(void)ignored;
+		_exit(0);
+	}
+	close(report[1]);
+	char result = -1;
+	ASSERT_EQ(read(report[0], &result, 1), 1);
+	close(report[0]);
+	waitpid(child, nullptr, 0);
+	if (result == 3)
+		GTEST_SKIP() << "cannot drop to uid 65534 here";
+	EXPECT_EQ(result, 0) << "the other user's connection was not refused";
+	ExpectAnswers(peer);
+}
+
+
+TEST_F(CrossTeamTest, ReachesTeamsThroughADeepRuntimeFolder)
+{
+	// A runtime folder whose socket paths do not fit in sun_path.
+	std::string deep = fEnvironment.Root();
+	while (deep.size() < 150)
+		deep += "/a-rather-long-folder-name";
+	std::filesystem::create_directories(deep);
+	chmod(deep.c_str(), 0700);
+	setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+	std::vector<std::string> environment;
+	for (const std::string& entry : fEnvironment.ChildEnvironment()) {
+		if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
+			environment.push_back(entry);
+	}
+	environment.push_back("XDG_RUNTIME_DIR=" + deep);
+	ChildProcess peerProcess({ BinaryPath("scripting_peer") }, environment);
+	pid_t peer = peerProcess.Pid();
+	ASSERT_TRUE(WaitForTeam(peer));
+	ExpectAnswers(peer);
+
+	// The registrar there, too.
+	ASSERT_TRUE(WaitUntil([&] {
+		return access((deep + "/kits/registrar.pid").c_str(), F_OK) == 0;
+	}, 5.0));
+	peerProcess.Stop();
+	std::ifstream in(deep + "/kits/registrar.pid");
+	pid_t registrar = -1;
+	in >> registrar;
+	if (registrar > 0)
+		kill(registrar, SIGTERM);
+}
