@@ -63,15 +63,15 @@ LooperState::Lock(bigtime_t timeout)
 
 	auto available = [this] { return fOwner < 0 || fClosed; };
 	if (!available()) {
-		fSleepers++;
+		fLockWaiters++;
 		if (timeout == B_INFINITE_TIMEOUT) {
-			fChanged.wait(guard, available);
+			fLockFree.wait(guard, available);
 		} else {
 			auto deadline = std::chrono::steady_clock::now()
 				+ std::chrono::microseconds(timeout > 0 ? timeout : 0);
-			fChanged.wait_until(guard, deadline, available);
+			fLockFree.wait_until(guard, deadline, available);
 		}
-		fSleepers--;
+		fLockWaiters--;
 	}
 	if (fClosed)
 		return B_BAD_VALUE;
@@ -95,7 +95,7 @@ LooperState::Unlock()
 	}
 	if (--fOwnerCount == 0) {
 		fOwner = -1;
-		WakeSleepers();
+		LockReleased();
 	}
 }
 
@@ -108,7 +108,7 @@ LooperState::UnlockAll()
 		return;
 	fOwner = -1;
 	fOwnerCount = 0;
-	WakeSleepers();
+	LockReleased();
 }
 
 
@@ -152,7 +152,7 @@ LooperState::Deliver(BMessage* message, int32 token, bool mayTakeNow,
 				return B_OK;
 			}
 			fQueue.push_back(QueuedMessage{message, token});
-			WakeSleepers();
+			LoopMayGoOn();
 			return B_OK;
 		}
 	}
@@ -168,7 +168,7 @@ LooperState::PutFirst(BMessage* message, int32 token)
 		std::lock_guard<std::mutex> guard(fMutex);
 		if (!fClosed) {
 			fQueue.push_front(QueuedMessage{message, token});
-			WakeSleepers();
+			LoopMayGoOn();
 			return;
 		}
 	}
@@ -205,9 +205,9 @@ LooperState::NextMessage(QueuedMessage* next)
 		// suspended or parked here holds up nobody.
 		BlockingWait wait;
 		std::unique_lock<std::mutex> guard(fMutex);
-		fSleepers++;
-		fChanged.wait(guard, [this] { return ReadyForLoop(); });
-		fSleepers--;
+		fLoopWaiting = true;
+		fLoopWake.wait(guard, [this] { return ReadyForLoop(); });
+		fLoopWaiting = false;
 	}
 }
 
@@ -267,7 +267,7 @@ LooperState::AskQuit()
 {
 	std::lock_guard<std::mutex> guard(fMutex);
 	fQuitAsked = true;
-	WakeSleepers();
+	LoopMayGoOn();
 }
 
 
@@ -289,7 +289,7 @@ LooperState::Close()
 	fOwner = -1;
 	fOwnerCount = 0;
 	left.swap(fQueue);
-	WakeSleepers();
+	WakeEveryone();
 	return left;
 }
 
@@ -303,12 +303,31 @@ LooperState::IsClosed() const
 
 
 void
-LooperState::WakeSleepers()
+LooperState::LockReleased()
 {
-	// Called with fMutex held. The loop and the threads waiting for the
-	// lock wait for different things, so all of them look again.
-	if (fSleepers > 0)
-		fChanged.notify_all();
+	if (fLockWaiters > 0)
+		fLockFree.notify_all();
+	// An idle loop that finds nothing queued would only go back to sleep:
+	// handing messages over on the arriving thread must not wake it.
+	if (!fQueue.empty() || fQuitAsked)
+		LoopMayGoOn();
+}
+
+
+void
+LooperState::LoopMayGoOn()
+{
+	// Whoever holds the lock wakes the loop when letting it go.
+	if (fLoopWaiting && fOwner < 0)
+		fLoopWake.notify_one();
+}
+
+
+void
+LooperState::WakeEveryone()
+{
+	fLockFree.notify_all();
+	fLoopWake.notify_all();
 }
 
 }	// namespace kits

@@ -97,14 +97,20 @@ public:
 
 private:
 	bool ReadyForLoop() const;
-	void WakeSleepers();
+	// With fMutex held: after the lock was let go, a message queued or a
+	// quit asked. Each wakes only those who can go on.
+	void LockReleased();
+	void LoopMayGoOn();
+	void WakeEveryone();
 
 	BLooper* const fLooper;
 	const int32 fLooperToken;
 
 	mutable std::mutex fMutex;
-	std::condition_variable fChanged;	// lock let go, message queued, quit, closed
-	int32 fSleepers = 0;				// threads waiting on fChanged
+	std::condition_variable fLockFree;	// for threads in Lock
+	int32 fLockWaiters = 0;
+	std::condition_variable fLoopWake;	// for the loop: something to take
+	bool fLoopWaiting = false;
 	thread_id fOwner = -1;
 	int32 fOwnerCount = 0;
 	std::deque<QueuedMessage> fQueue;

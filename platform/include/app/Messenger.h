@@ -10,7 +10,9 @@
 // safe points while it waits); a message that the target drops unanswered,
 // or that is still queued when the target quits, is answered with a reply
 // whose what is B_NO_REPLY, and SendMessage then returns B_OK as for any
-// reply. A target that has gone is an error.
+// reply. A target that has gone is an error: B_BAD_HANDLER within the team;
+// for a team that does not run under the messenger's signature,
+// B_BAD_TEAM_ID, within the team as across teams.
 //
 // Waiting for a reply from the looper whose lock the calling thread holds
 // (its own looper, when it handles a message) could never end: that send
