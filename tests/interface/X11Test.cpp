@@ -1,0 +1,347 @@
+// Windows on a real X server (a private Xvfb): mapped with their title and
+// size hints, clicked with xdotool, closed by the window manager's message,
+// focused, and painted, also while their thread is busy.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include <xcb/xcb.h>
+
+#include <Message.h>
+#include <Roster.h>
+
+#include "ChildProcess.h"
+#include "InterfaceTesting.h"
+#include "Screenshot.h"
+#include "XvfbServer.h"
+
+namespace {
+
+// One server for the whole program: the team's display connection is made
+// once, at its first window.
+XvfbServer* sServer = nullptr;
+
+class XvfbEnvironment : public ::testing::Environment {
+public:
+	void SetUp() override { sServer = new XvfbServer; }
+	void TearDown() override { delete sServer; sServer = nullptr; }
+};
+
+::testing::Environment* const sEnvironment
+	= ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+// A connection of the test's own, to look at the server from outside.
+class XClient {
+public:
+	XClient() : fConnection(xcb_connect(sServer->Display().c_str(), NULL)) {}
+	~XClient() { xcb_disconnect(fConnection); }
+
+	xcb_connection_t* Connection() const { return fConnection; }
+	xcb_window_t Root() const
+		{ return xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data->root; }
+
+	xcb_atom_t Atom(const char* name)
+	{
+		xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(fConnection,
+			xcb_intern_atom(fConnection, 0, strlen(name), name), NULL);
+		xcb_atom_t atom = reply != NULL ? reply->atom : XCB_ATOM_NONE;
+		free(reply);
+		return atom;
+	}
+
+	// The property's bytes, and its type.
+	std::string Property(xcb_window_t window, xcb_atom_t property,
+		xcb_atom_t* type = NULL)
+	{
+		xcb_get_property_reply_t* reply = xcb_get_property_reply(fConnection,
+			xcb_get_property(fConnection, 0, window, property, XCB_ATOM_ANY, 0,
+				1 << 20), NULL);
+		std::string value;
+		if (reply != NULL) {
+			value.assign((const char*)xcb_get_property_value(reply),
+				xcb_get_property_value_length(reply));
+			if (type != NULL)
+				*type = reply->type;
+		}
+		free(reply);
+		return value;
+	}
+
+	// The top-level window with the title, once it is mapped; 0 when none
+	// shows up in time.
+	xcb_window_t FindMapped(const char* title)
+	{
+		for (int attempt = 0; attempt < 500; attempt++) {
+			xcb_query_tree_reply_t* tree = xcb_query_tree_reply(fConnection,
+				xcb_query_tree(fConnection, Root()), NULL);
+			xcb_window_t found = 0;
+			xcb_window_t* children = xcb_query_tree_children(tree);
+			for (int i = 0; tree != NULL && i < xcb_query_tree_children_length(tree); i++) {
+				if (Property(children[i], XCB_ATOM_WM_NAME) == title && IsViewable(children[i]))
+					found = children[i];
+			}
+			free(tree);
+			if (found != 0)
+				return found;
+			usleep(10000);
+		}
+		return 0;
+	}
+
+	bool IsViewable(xcb_window_t window)
+	{
+		xcb_get_window_attributes_reply_t* attributes
+			= xcb_get_window_attributes_reply(fConnection,
+				xcb_get_window_attributes(fConnection, window), NULL);
+		bool viewable = attributes != NULL
+			&& attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+		free(attributes);
+		return viewable;
+	}
+
+private:
+	xcb_connection_t* fConnection;
+};
+
+CommandResult
+Xdotool(const std::vector<std::string>& arguments)
+{
+	std::vector<std::string> argv = { "/usr/bin/xdotool" };
+	argv.insert(argv.end(), arguments.begin(), arguments.end());
+	return RunCommand(argv, { "DISPLAY=" + sServer->Display(), "PATH=/usr/bin:/bin" });
+}
+
+bool
+WaitFor(const std::function<bool()>& condition)
+{
+	for (int i = 0; i < 500; i++) {
+		if (condition())
+			return true;
+		usleep(10000);
+	}
+	return condition();
+}
+
+int
+CountReddish(const Screenshot& shot, BRect frame)
+{
+	int count = 0;
+	for (int y = (int)frame.top; y <= frame.bottom; y++) {
+		for (int x = (int)frame.left; x <= frame.right; x++) {
+			uint32 p = shot.Pixel(x, y);
+			count += IsReddish(rgb_color{ (uint8)(p >> 16), (uint8)(p >> 8),
+				(uint8)p, 255 });
+		}
+	}
+	return count;
+}
+
+}	// namespace
+
+
+class X11Test : public InterfaceTest {
+protected:
+	void SetUp() override
+	{
+		if (sServer == nullptr || !sServer->Running())
+			GTEST_SKIP() << "Xvfb is not available";
+		fEnvironment.Apply();
+		setenv("DISPLAY", sServer->Display().c_str(), 1);
+		unsetenv("KITS_DISPLAY");
+		fApplication = new BApplication("application/x-vnd.kits-interface-x11-test");
+	}
+
+	void TearDown() override
+	{
+		delete fApplication;
+	}
+
+	XClient fClient;
+};
+
+
+TEST_F(X11Test, WindowIsMappedWithTitleFixedSizeAndItsDrawing)
+{
+	StatusLayout layout = StatusLayout::Make();
+	xcb_window_t id = fClient.FindMapped("Tobrel Status");
+	ASSERT_NE(id, 0u);
+
+	xcb_atom_t type = XCB_ATOM_NONE;
+	EXPECT_EQ(fClient.Property(id, fClient.Atom("_NET_WM_NAME"), &type),
+		"Tobrel Status");
+	EXPECT_EQ(type, fClient.Atom("UTF8_STRING"));
+	std::string hints = fClient.Property(id, XCB_ATOM_WM_NORMAL_HINTS);
+	ASSERT_EQ(hints.size(), 18 * 4u);
+	const uint32* h = (const uint32*)hints.data();
+	EXPECT_NE(h[0] & (1 << 4), 0u);		// minimum size
+	EXPECT_NE(h[0] & (1 << 5), 0u);		// maximum size
+	EXPECT_EQ(h[5], 301u);
+	EXPECT_EQ(h[6], 121u);
+	EXPECT_EQ(h[7], 301u);
+	EXPECT_EQ(h[8], 121u);
+	std::string protocols = fClient.Property(id, fClient.Atom("WM_PROTOCOLS"));
+	ASSERT_EQ(protocols.size(), 4u);
+	EXPECT_EQ(*(const uint32*)protocols.data(), fClient.Atom("WM_DELETE_WINDOW"));
+	// This program carries no icons, so the window names none.
+	EXPECT_EQ(fClient.Property(id, fClient.Atom("_NET_WM_ICON")), "");
+
+	// The screen shows what the window drew, where the window stands.
+	bool drawn = WaitFor([&] {
+		Screenshot screen(sServer->Display());
+		return CountReddish(screen, layout.homepage->Frame().OffsetByCopy(100, 80)) > 30;
+	});
+	EXPECT_TRUE(drawn);
+	Screenshot screen(sServer->Display());
+	EXPECT_EQ(screen.Pixel(100 + 150, 80 + 50), 0xdbdbdbu);
+	EXPECT_EQ(screen.Pixel(100, 80), 0xdbdbdbu);
+	EXPECT_EQ(CountReddish(screen, BRect(0, 0, 1023, 767)),
+		CountReddish(screen, layout.homepage->Frame().OffsetByCopy(100, 80)));
+	Screenshot window(sServer->Display(), id);
+	EXPECT_EQ(window.Width(), 301);
+	EXPECT_EQ(window.Height(), 121);
+	if (const char* path = getenv("INTERFACE_TEST_PNG"))
+		screen.WritePng(path);
+	QuitWindow(layout.window);
+}
+
+
+TEST_F(X11Test, XdotoolClickInvokesTheButton)
+{
+	StatusLayout layout = StatusLayout::Make();
+	xcb_window_t id = fClient.FindMapped("Tobrel Status");
+	ASSERT_NE(id, 0u);
+	CommandResult result = Xdotool({ "mousemove", "--sync", "--window",
+		std::to_string(id), "245", "30", "click", "1" });
+	EXPECT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(layout.window->WaitFor(1), (std::vector<uint32>{ 'nagb' }));
+	QuitWindow(layout.window);
+}
+
+
+TEST_F(X11Test, DeleteWindowMessageAsksTheWindowToQuit)
+{
+	// A window that declines the first request and agrees to the second.
+	struct Reluctant : BWindow {
+		std::atomic<int> asked{0};
+		Reluctant() : BWindow(BRect(50, 50, 249, 149), "Reluctant",
+			B_TITLED_WINDOW, 0) {}
+		bool QuitRequested() override { return ++asked > 1; }
+	};
+	Reluctant* window = new Reluctant;
+	window->Show();
+	xcb_window_t id = fClient.FindMapped("Reluctant");
+	ASSERT_NE(id, 0u);
+
+	auto sendDelete = [&] {
+		xcb_client_message_event_t message = {};
+		message.response_type = XCB_CLIENT_MESSAGE;
+		message.format = 32;
+		message.window = id;
+		message.type = fClient.Atom("WM_PROTOCOLS");
+		message.data.data32[0] = fClient.Atom("WM_DELETE_WINDOW");
+		message.data.data32[1] = XCB_CURRENT_TIME;
+		xcb_send_event(fClient.Connection(), 0, id, XCB_EVENT_MASK_NO_EVENT,
+			(const char*)&message);
+		xcb_flush(fClient.Connection());
+	};
+	sendDelete();
+	EXPECT_TRUE(WaitFor([&] { return window->asked == 1; }));
+	EXPECT_EQ(be_app->CountWindows(), 1);
+	sendDelete();
+	EXPECT_TRUE(WaitFor([&] { return be_app->CountWindows() == 0; }));
+	EXPECT_TRUE(WaitFor([&] { return !fClient.IsViewable(id); }));
+}
+
+
+TEST_F(X11Test, FocusMakesTheWindowAndItsApplicationActive)
+{
+	StatusLayout layout = StatusLayout::Make();
+	xcb_window_t id = fClient.FindMapped("Tobrel Status");
+	ASSERT_NE(id, 0u);
+	// Focus to the root first, so the window's own focus is a change.
+	xcb_set_input_focus(fClient.Connection(), XCB_INPUT_FOCUS_POINTER_ROOT,
+		fClient.Root(), XCB_CURRENT_TIME);
+	xcb_flush(fClient.Connection());
+	EXPECT_TRUE(WaitFor([&] {
+		layout.window->Lock();
+		bool active = layout.window->IsActive();
+		layout.window->Unlock();
+		return !active;
+	}));
+
+	CommandResult result = Xdotool({ "windowfocus", "--sync", std::to_string(id) });
+	EXPECT_EQ(result.status, 0) << result.err;
+	EXPECT_TRUE(WaitFor([&] {
+		layout.window->Lock();
+		bool active = layout.window->IsActive();
+		layout.window->Unlock();
+		return active;
+	}));
+	if (fApplication->InitCheck() == B_OK) {
+		EXPECT_TRUE(WaitFor([&] {
+			app_info info;
+			return be_roster->GetActiveAppInfo(&info) == B_OK
+				&& info.team == getpid();
+		}));
+	}
+	QuitWindow(layout.window);
+}
+
+
+TEST_F(X11Test, BusyWindowIsRepaintedFromItsLastImage)
+{
+	StatusLayout layout = StatusLayout::Make();
+	xcb_window_t id = fClient.FindMapped("Tobrel Status");
+	ASSERT_NE(id, 0u);
+	BRect homepage = layout.homepage->Frame().OffsetByCopy(100, 80);
+	ASSERT_TRUE(WaitFor([&] {
+		return CountReddish(Screenshot(sServer->Display()), homepage) > 30;
+	}));
+
+	// The window's thread waits inside a handler, as it does in an alert's
+	// Go, while its window is covered and uncovered.
+	std::mutex lock;
+	std::condition_variable released;
+	bool release = false;
+	std::atomic<bool> busy{false};
+	layout.window->onMessage = [&](BMessage* message) {
+		if (message->what != 'busy')
+			return;
+		busy = true;
+		std::unique_lock<std::mutex> guard(lock);
+		released.wait(guard, [&] { return release; });
+	};
+	layout.window->PostMessage('busy');
+	ASSERT_TRUE(WaitFor([&] { return busy.load(); }));
+
+	xcb_connection_t* c = fClient.Connection();
+	xcb_window_t cover = xcb_generate_id(c);
+	uint32 values[] = { 0x000000, 1 };
+	xcb_create_window(c, XCB_COPY_FROM_PARENT, cover, fClient.Root(), 90, 70,
+		330, 150, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+		XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+	xcb_map_window(c, cover);
+	xcb_flush(c);
+	EXPECT_TRUE(WaitFor([&] {
+		return Screenshot(sServer->Display()).Pixel(250, 130) == 0;
+	}));
+	xcb_destroy_window(c, cover);
+	xcb_flush(c);
+	EXPECT_TRUE(WaitFor([&] {
+		Screenshot screen(sServer->Display());
+		return screen.Pixel(250, 130) == 0xdbdbdbu
+			&& CountReddish(screen, homepage) > 30;
+	}));
+
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		release = true;
+	}
+	released.notify_all();
+	QuitWindow(layout.window);
+}
