@@ -1,0 +1,197 @@
+// How fast the watcher closes a nag window: from the moment it opens in the
+// active, listed stand-in browser (ten ordinary windows open already) to the
+// moment its quit request arrives there, both read on the stand-in's
+// monotonic clock. The baseline, measured in the same run, is the raw round
+// trip of one byte over a Unix socket between two threads: the floor under
+// every request of a scan.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <benchmark/benchmark.h>
+
+#include <OS.h>
+
+#include "WatcherBenchSupport.h"
+
+using namespace watcher_bench;
+
+namespace {
+
+const int kOrdinaryWindows = 10;
+
+
+// Median of many one-byte round trips over a socket pair, in microseconds.
+double
+MedianSocketRoundTrip(int rounds)
+{
+	int pair[2];
+	if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
+		return 0;
+	std::thread echo([&] {
+		char byte;
+		while (read(pair[1], &byte, 1) == 1) {
+			if (write(pair[1], &byte, 1) != 1)
+				break;
+		}
+	});
+	std::vector<double> times;
+	char byte = 'x';
+	for (int i = 0; i < rounds; i++) {
+		bigtime_t start = system_time();
+		if (write(pair[0], &byte, 1) != 1 || read(pair[0], &byte, 1) != 1)
+			break;
+		times.push_back((double)(system_time() - start));
+	}
+	shutdown(pair[0], SHUT_RDWR);
+	close(pair[0]);
+	echo.join();
+	close(pair[1]);
+	return Percentile(times, 0.5);
+}
+
+
+// Follows the stand-in's log (lines "TIME CODE SPECIFIERS FIELDS").
+class LogFollower {
+public:
+	explicit LogFollower(const std::string& path) : fPath(path) {}
+
+	// The time of the first quit request for the window index that
+	// arrived at or after since; waits at most a few seconds.
+	bigtime_t QuitRequestTime(int32 index, bigtime_t since)
+	{
+		std::string wanted = "_QRQ Window[" + std::to_string(index) + "]";
+		bigtime_t deadline = system_time() + 10000000;
+		while (system_time() < deadline) {
+			std::string line;
+			while (NextLine(&line)) {
+				long long time = atoll(line.c_str());
+				if (time >= since && line.find(wanted) != std::string::npos)
+					return time;
+			}
+			snooze(200);
+		}
+		return -1;
+	}
+
+private:
+	bool NextLine(std::string* line)
+	{
+		std::ifstream in(fPath, std::ios::binary);
+		in.seekg(fOffset);
+		if (!std::getline(in, *line) || in.eof())
+			return false;
+		fOffset += (std::streamoff)line->size() + 1;
+		return true;
+	}
+
+	std::string fPath;
+	std::streamoff fOffset = 0;
+};
+
+
+void
+BM_RawSocketRoundTrip(benchmark::State& state)
+{
+	int pair[2];
+	if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
+		state.SkipWithError("no socket pair");
+		return;
+	}
+	std::thread echo([&] {
+		char byte;
+		while (read(pair[1], &byte, 1) == 1) {
+			if (write(pair[1], &byte, 1) != 1)
+				break;
+		}
+	});
+	char byte = 'x';
+	for (auto _ : state) {
+		if (write(pair[0], &byte, 1) != 1 || read(pair[0], &byte, 1) != 1)
+			break;
+	}
+	shutdown(pair[0], SHUT_RDWR);
+	close(pair[0]);
+	echo.join();
+	close(pair[1]);
+}
+BENCHMARK(BM_RawSocketRoundTrip)->Unit(benchmark::kMicrosecond);
+
+
+void
+BM_NagWindowReaction(benchmark::State& state)
+{
+	Session session;
+	session.Environment().WriteConfigFile("tobrel.config",
+		std::string("Settings\nAlwaysWuffer=yes\nNagApp1=") + kBrowserSignature
+			+ "\n");
+	session.Environment().WriteConfigFile("wuffer.lst", kNagList);
+	std::unique_ptr<ChildProcess> watcher = StartWatcher(session);
+	if (watcher == nullptr) {
+		state.SkipWithError("the watcher program did not start");
+		return;
+	}
+
+	std::string logPath = session.Environment().Root() + "/browsersim.log";
+	std::vector<std::string> arguments = {"--log", logPath, "--log-times"};
+	for (int i = 0; i < kOrdinaryWindows; i++) {
+		std::vector<std::string> window = {"--window",
+			"Page " + std::to_string(i + 1), "0", "0", "640", "480"};
+		arguments.insert(arguments.end(), window.begin(), window.end());
+	}
+	std::unique_ptr<ChildProcess> browser = StartBrowser(session, arguments,
+		kOrdinaryWindows);
+	if (browser == nullptr) {
+		state.SkipWithError("the stand-in browser did not start");
+		return;
+	}
+
+	double roundTrip = MedianSocketRoundTrip(20000);
+	LogFollower log(logPath);
+	std::vector<double> reactions;
+	for (auto _ : state) {
+		BMessage open('bsop');
+		open.AddString("title", "Special offer");
+		open.AddRect("frame", BRect(100, 100, 500, 400));
+		BMessage reply;
+		bigtime_t shown = -1;
+		int32 index = -1;
+		if (Script(kBrowserSignature, open, &reply) != B_OK
+			|| reply.FindInt64("shown", &shown) != B_OK
+			|| reply.FindInt32("index", &index) != B_OK) {
+			state.SkipWithError("the stand-in did not open a window");
+			return;
+		}
+		bigtime_t quit = log.QuitRequestTime(index, shown);
+		if (quit < 0) {
+			state.SkipWithError("the nag window was not closed");
+			return;
+		}
+		double reaction = (double)(quit - shown);
+		reactions.push_back(reaction);
+		state.SetIterationTime(reaction / 1e6);
+		// Gone before the next one opens.
+		WaitUntil([] {
+			return CountWindows(kBrowserSignature) == kOrdinaryWindows;
+		}, 10.0);
+	}
+
+	double median = Percentile(reactions, 0.5);
+	double p99 = Percentile(reactions, 0.99);
+	state.counters["median_us"] = median;
+	state.counters["p99_us"] = p99;
+	state.counters["socket_round_trip_us"] = roundTrip;
+	state.counters["median_in_round_trips"] = roundTrip > 0 ? median / roundTrip : 0;
+	state.counters["p99_in_round_trips"] = roundTrip > 0 ? p99 / roundTrip : 0;
+}
+BENCHMARK(BM_NagWindowReaction)->Iterations(300)->UseManualTime()
+	->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
