@@ -2,6 +2,8 @@
 
 #include <GraphicsDefs.h>
 
+#include "ResourceReader.h"
+
 namespace kits {
 
 namespace {
@@ -22,8 +24,20 @@ ProgramIcons::Get()
 
 ProgramIcons::ProgramIcons()
 {
-	// Filled in from the program file's resources once their reader is
-	// part of the kits.
+	kits::ResourceReader reader;
+	if (reader.SetTo("/proc/self/exe") != B_OK)
+		return;
+	// The first icon of each type that has its proper size; anything else
+	// is not an icon this platform can show.
+	for (const ProgramResource& resource : reader.Resources()) {
+		const std::string& data = resource.data;
+		if (resource.type == 'ICON' && fLarge.empty()
+			&& data.size() == kLargeSize * kLargeSize)
+			fLarge.assign(data.begin(), data.end());
+		else if (resource.type == 'MICN' && fSmall.empty()
+			&& data.size() == kSmallSize * kSmallSize)
+			fSmall.assign(data.begin(), data.end());
+	}
 }
 
 

@@ -345,3 +345,29 @@ TEST_F(X11Test, BusyWindowIsRepaintedFromItsLastImage)
 	released.notify_all();
 	QuitWindow(layout.window);
 }
+
+
+TEST_F(X11Test, ProgramWithIconsGivesThemToItsWindows)
+{
+	ChildProcess peer({ BinaryPath("interface_icon_peer") },
+		fEnvironment.ChildEnvironment({ "DISPLAY=" + sServer->Display(),
+			"KITS_DISPLAY=x11" }));
+	xcb_window_t id = fClient.FindMapped("Icon Peer");
+	ASSERT_NE(id, 0u);
+	std::string property = fClient.Property(id, fClient.Atom("_NET_WM_ICON"));
+	// Each icon: width, height, then its pixels as ARGB through the colour
+	// map; the large one first.
+	ASSERT_EQ(property.size(), (2 + 32 * 32 + 2 + 16 * 16) * 4u);
+	const uint32* icon = (const uint32*)property.data();
+	EXPECT_EQ(icon[0], 32u);
+	EXPECT_EQ(icon[1], 32u);
+	const uint32* large = icon + 2;
+	EXPECT_EQ(large[0], 0u);						// transparent edge
+	EXPECT_EQ(large[1 * 32 + 1], 0xffff0000u);		// red left half
+	EXPECT_EQ(large[5 * 32 + 20], 0xffffff00u);		// yellow right half
+	const uint32* small = large + 32 * 32;
+	EXPECT_EQ(small[0], 16u);
+	EXPECT_EQ(small[1], 16u);
+	EXPECT_EQ(small[2 + 3 * 16 + 2], 0xffff0000u);
+	peer.Stop();
+}
