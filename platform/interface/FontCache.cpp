@@ -9,6 +9,23 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
+// fontconfig keeps a small block of its own that nothing points to once it
+// has set itself up, and never frees it. The leak checker of the address
+// sanitizer is told so here, for every program that draws text; it knows
+// nothing else of ours.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
+#define __SANITIZE_ADDRESS__ 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char*
+__lsan_default_suppressions()
+{
+	return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace kits {
 
 namespace {
