@@ -316,7 +316,9 @@ TEST(LooperTest, ASenderThatWaitsGetsNoReplyWhenTheMessageIsDropped)
 	ASSERT_EQ(looper->PostMessage(kBlock), B_OK);
 	ASSERT_TRUE(record.blocked.Wait());
 	ASSERT_EQ(looper->PostMessage(kQuitNow), B_OK);
-	WaitingSend send{messenger, Numbered(kEcho, 7)};
+	WaitingSend send;
+	send.target = messenger;
+	send.request = Numbered(kEcho, 7);
 	thread_id sender = spawn_thread(SendAndWait, "sender", B_NORMAL_PRIORITY,
 		&send);
 	ASSERT_GE(sender, 0);
