@@ -74,8 +74,9 @@ TEST_F(InterfaceTest, StatusLayoutDrawsBackgroundRedLineAndDefaultFrame)
 			bool inChild = false;
 			for (const BRect& frame : children)
 				inChild = inChild || Inside(frame, x, y);
-			if (!inChild)
+			if (!inChild) {
 				ASSERT_EQ(c, kPanelGrey) << "at " << x << ", " << y;
+			}
 			if (IsReddish(c)) {
 				ASSERT_TRUE(Inside(homepage, x, y)) << "red at " << x << ", " << y;
 				redInside++;
