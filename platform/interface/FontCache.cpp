@@ -13,12 +13,14 @@
 // has set itself up, and never frees it. The leak checker of the address
 // sanitizer is told so here, for every program that draws text; it knows
 // nothing else of ours.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
-#define __SANITIZE_ADDRESS__ 1
-#endif
-#endif
 #if defined(__SANITIZE_ADDRESS__)
+#define KITS_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KITS_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(KITS_ADDRESS_SANITIZER)
 extern "C" const char*
 __lsan_default_suppressions()
 {
