@@ -8,6 +8,8 @@
 #include <Looper.h>
 #include <Message.h>
 #include <OS.h>
+#include <Roster.h>
+#include <unistd.h>
 #include <TextView.h>
 
 #include "InterfaceTesting.h"
@@ -316,4 +318,23 @@ TEST(TextView, NotStylableMeansOneStyleAndWrapsAtWords)
 	text.SetFontAndColor(500, 600, &font);
 	text.SetFontAndColor(5, 5, &font);
 	EXPECT_EQ(text.CountRuns(), 1);
+}
+
+
+TEST_F(InterfaceTest, ShowingAWindowOffscreenMakesItAndItsApplicationActive)
+{
+	ASSERT_EQ(fApplication->InitCheck(), B_OK);
+	StatusLayout layout = StatusLayout::Make();
+	bool active = false;
+	for (int i = 0; i < 500 && !active; i++) {
+		snooze(5000);
+		ASSERT_TRUE(layout.window->Lock());
+		active = layout.window->IsActive();
+		layout.window->Unlock();
+	}
+	EXPECT_TRUE(active);
+	app_info info;
+	EXPECT_EQ(be_roster->GetActiveAppInfo(&info), B_OK);
+	EXPECT_EQ(info.team, getpid());
+	QuitWindow(layout.window);
 }
