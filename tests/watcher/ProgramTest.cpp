@@ -60,7 +60,7 @@ TEST_P(StartUpTest, LabelAndWatcherFollowTheFirstAlwaysWufferEntry)
 			&& program.Counter() == "1 Wuffered Windows";
 	};
 	if (c.watching) {
-		EXPECT_TRUE(WaitUntil(nagClosed, 20.0));
+		EXPECT_TRUE(WaitUntil(nagClosed, 20.0)) << program.Errors();
 		return;
 	}
 
@@ -71,13 +71,13 @@ TEST_P(StartUpTest, LabelAndWatcherFollowTheFirstAlwaysWufferEntry)
 	ASSERT_TRUE(program.PressStartStop());
 	EXPECT_TRUE(WaitUntil([&] {
 		return program.Label() == "Stop Wuffering";
-	}, 10.0));
+	}, 10.0)) << program.Errors();
 	if (c.settings.has_value())
-		EXPECT_TRUE(WaitUntil(nagClosed, 20.0));
+		EXPECT_TRUE(WaitUntil(nagClosed, 20.0)) << program.Errors();
 	else {
 		EXPECT_TRUE(WaitUntil([&] {
 			return program.WatcherProcessorTime() > 0 && !WatcherStaysIdle(program);
-		}, 20.0)) << "the watcher did not start";
+		}, 20.0)) << "the watcher did not start\n" << program.Errors();
 	}
 }
 

@@ -12,9 +12,14 @@
 
 namespace {
 
-const int kRounds = 200;
+// 200 rounds in all, in four cases that ctest runs side by side, each in a
+// session of its own.
+const int kCases = 4;
+const int kRoundsPerCase = 50;
 
-TEST(WatcherQuit, QuittingWhileTheWatcherScansEndsCleanlyEveryTime)
+class WatcherQuit : public ::testing::TestWithParam<int> {};
+
+TEST_P(WatcherQuit, QuittingWhileTheWatcherScansEndsCleanlyEveryTime)
 {
 	TestSession session;
 	session.Environment().WriteConfigFile("tobrel.config", ListingSettings(true));
@@ -27,7 +32,7 @@ TEST(WatcherQuit, QuittingWhileTheWatcherScansEndsCleanlyEveryTime)
 		"--window", "Special offer", "0", "0", "400", "300"}, 3);
 	ASSERT_TRUE(browser.Started());
 
-	for (int round = 0; round < kRounds; round++) {
+	for (int round = 0; round < kRoundsPerCase; round++) {
 		WatcherProgram program(session);
 		ASSERT_TRUE(program.Started()) << "round " << round << "\n"
 			<< program.Errors();
@@ -50,5 +55,7 @@ TEST(WatcherQuit, QuittingWhileTheWatcherScansEndsCleanlyEveryTime)
 			<< program.Errors();
 	}
 }
+
+INSTANTIATE_TEST_SUITE_P(Rounds, WatcherQuit, ::testing::Range(0, kCases));
 
 } // namespace
