@@ -131,6 +131,12 @@ BButton::Draw(BRect updateRect)
 	SetLowColor(fPressed ? kPressedFace : kFace);
 	SetHighColor(IsEnabled() ? kLabel : kDisabledLabel);
 	DrawString(Label(), BPoint(x, y));
+
+	// The keyboard's focus underlines the label.
+	if (IsFocus() && Window()->IsActive()) {
+		SetHighColor(ui_color(B_CONTROL_HIGHLIGHT_COLOR));
+		StrokeLine(BPoint(x, y + 2), BPoint(x + std::ceil(width) - 1, y + 2));
+	}
 }
 
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <AppDefs.h>
 #include <Button.h>
@@ -407,10 +408,16 @@ DisplayWindow::DispatchKey(BMessage* message)
 		return;
 	}
 
-	// Enter belongs to the default button, unless the focus is on text
-	// that takes it.
+	// Enter belongs to the default button, and Tab moves the focus on,
+	// unless the focus is on text that takes them.
 	BTextView* text = dynamic_cast<BTextView*>(fFocus);
 	bool textTakesEnter = text != nullptr && text->IsEditable();
+	if (length == 1 && bytes[0] == B_TAB && !textTakesEnter) {
+		int32 modifiers = 0;
+		message->FindInt32("modifiers", &modifiers);
+		FocusNext((modifiers & B_SHIFT_KEY) != 0);
+		return;
+	}
 	if (length == 1 && bytes[0] == B_ENTER && fDefaultButton != nullptr
 		&& !textTakesEnter) {
 		fDefaultButton->KeyDown(bytes, length);
@@ -418,6 +425,38 @@ DisplayWindow::DispatchKey(BMessage* message)
 	}
 	if (fFocus != nullptr)
 		fFocus->KeyDown(bytes, length);
+}
+
+
+void
+DisplayWindow::CollectNavigable(BView* view, std::vector<BView*>* views) const
+{
+	if (view->fHidden)
+		return;
+	if ((view->Flags() & B_NAVIGABLE) != 0)
+		views->push_back(view);
+	for (int32 i = 0; i < view->CountChildren(); i++)
+		CollectNavigable(view->ChildAt(i), views);
+}
+
+
+void
+DisplayWindow::FocusNext(bool backwards)
+{
+	std::vector<BView*> views;
+	CollectNavigable(fTopView, &views);
+	if (views.empty())
+		return;
+	auto current = std::find(views.begin(), views.end(), fFocus);
+	int32 count = (int32)views.size();
+	int32 index;
+	if (current == views.end())
+		index = backwards ? count - 1 : 0;
+	else {
+		index = (int32)(current - views.begin()) + (backwards ? -1 : 1);
+		index = (index + count) % count;
+	}
+	views[index]->MakeFocus(true);
 }
 
 

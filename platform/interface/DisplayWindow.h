@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <cairo.h>
 
@@ -102,6 +103,9 @@ private:
 	bool EnsureBackImage(int32 width, int32 height);
 	void DispatchMouse(BMessage* message);
 	void DispatchKey(BMessage* message);
+	// Tab order: the navigable views, depth first.
+	void CollectNavigable(BView* view, std::vector<BView*>* views) const;
+	void FocusNext(bool backwards);
 	void Activated(bool active);
 
 	BWindow* fWindow;

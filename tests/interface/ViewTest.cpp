@@ -338,3 +338,22 @@ TEST_F(InterfaceTest, ShowingAWindowOffscreenMakesItAndItsApplicationActive)
 	EXPECT_EQ(info.team, getpid());
 	QuitWindow(layout.window);
 }
+
+
+TEST_F(InterfaceTest, TabMovesTheFocusAndSpacePressesTheFocusedButton)
+{
+	StatusLayout layout = StatusLayout::Make();
+	// Tab order is the tree's: the Start/Stop button, then About.
+	PostKey(layout.window, "\t");
+	PostKey(layout.window, "\t");
+	PostKey(layout.window, " ");
+	EXPECT_EQ(Settle(layout.window), (std::vector<uint32>{ B_ABOUT_REQUESTED }));
+	ASSERT_TRUE(layout.window->Lock());
+	EXPECT_EQ(layout.window->CurrentFocus(), layout.about);
+	layout.window->Unlock();
+	PostKey(layout.window, "\t");
+	PostKey(layout.window, " ");
+	EXPECT_EQ(Settle(layout.window),
+		(std::vector<uint32>{ B_ABOUT_REQUESTED, 'nagb' }));
+	QuitWindow(layout.window);
+}

@@ -1,6 +1,7 @@
 // BButton: a bevelled push button with its label centred. A click (the
 // mouse pressed and released inside it) invokes it, and so do Enter and
-// Space while it has the focus. The window's default button is drawn with
+// Space while it has the focus (Tab moves the focus between the window's
+// navigable views; the focused button's label is underlined). The window's default button is drawn with
 // a dark frame around it, and Enter presses it wherever the focus is.
 #ifndef _BUTTON_H
 #define _BUTTON_H
