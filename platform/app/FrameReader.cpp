@@ -140,26 +140,25 @@ FrameReader::Append(const char* data, size_t size)
 status_t
 FrameReader::Fill(int fd, bigtime_t deadline)
 {
-	// Without a time limit the read itself waits (on a blocking socket),
-	// which saves the poll on the common path.
-	int flags = deadline == B_INFINITE_TIMEOUT ? 0 : MSG_DONTWAIT;
+	// Waits in poll rather than in a blocking read: a reader blocked on a
+	// stream socket is also woken each time the other end takes bytes off
+	// this socket (room to write again), which on a request and reply costs
+	// a wake-up for nothing; poll is woken only for what it waits for.
 	while (true) {
+		status_t status = wait_for_socket(fd, POLLIN, deadline);
+		if (status != B_OK)
+			return status;
 		size_t room;
 		char* space = Space(&room);
-		ssize_t got = recv(fd, space, room, flags);
+		ssize_t got = recv(fd, space, room, MSG_DONTWAIT);
 		if (got > 0) {
 			Commit((size_t)got);
 			return B_OK;
 		}
 		if (got == 0)
 			return B_BAD_PORT_ID;
-		if (errno == EINTR)
-			continue;
-		if (errno != EAGAIN)
+		if (errno != EINTR && errno != EAGAIN)
 			return socket_error(errno);
-		status_t status = wait_for_socket(fd, POLLIN, deadline);
-		if (status != B_OK)
-			return status;
 	}
 }
 

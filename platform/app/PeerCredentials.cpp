@@ -14,7 +14,7 @@ PeerCredentials::ReadFrom(int fd)
 	socklen_t length = sizeof(credentials);
 	if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
 		return errno_to_status(errno);
-	if (length != sizeof(credentials) || credentials.pid <= 0)
+	if (length != sizeof(credentials) || credentials.pid < 0)
 		return B_ERROR;
 	pid = credentials.pid;
 	uid = credentials.uid;

@@ -56,7 +56,12 @@ SenderConnection::Open(team_id team, bigtime_t deadline,
 	// The server must be this user's, and the team the socket is named
 	// after: a stale socket file taken over by another process is refused.
 	PeerCredentials peer;
-	if (peer.ReadFrom(fd) != B_OK || !peer.IsSameUser() || peer.pid != team)
+	if (peer.ReadFrom(fd) != B_OK)
+		return B_PERMISSION_DENIED;
+	// A team that is ending may still take a connection for a moment.
+	if (peer.pid == 0)
+		return B_BAD_TEAM_ID;
+	if (!peer.IsSameUser() || peer.pid != team)
 		return B_PERMISSION_DENIED;
 
 	// Reads block from now on; waits with a time limit poll first.
@@ -65,6 +70,8 @@ SenderConnection::Open(team_id team, bigtime_t deadline,
 		return errno_to_status(errno);
 
 	status = opened->ReadHello(deadline);
+	if (status == B_BAD_PORT_ID)
+		return B_BAD_TEAM_ID;	// it closed before it said hello: gone
 	if (status != B_OK)
 		return status;
 	*connection = std::move(opened);

@@ -218,7 +218,8 @@ TransportServer::AcceptAll()
 		}
 		// Nothing of a peer of another user is read: it is closed at once.
 		PeerCredentials peer;
-		if (peer.ReadFrom(fd) != B_OK || !peer.IsSameUser()) {
+		if (peer.ReadFrom(fd) != B_OK || !peer.IsSameUser()
+			|| peer.pid <= 0) {
 			close(fd);
 			continue;
 		}

@@ -35,10 +35,10 @@ public:
 	// B_BAD_DATA once the bytes are known to be malformed.
 	status_t Append(const char* data, size_t size);
 
-	// Reads what the socket has, waiting at most until deadline (a
-	// system_time value; B_INFINITE_TIMEOUT waits without limit). B_OK when
-	// bytes came, B_TIMED_OUT, or B_BAD_PORT_ID when the peer closed or
-	// reset the connection.
+	// Waits (in poll) until the socket has bytes, at most until deadline (a
+	// system_time value; B_INFINITE_TIMEOUT waits without limit), and reads
+	// what it has. B_OK when bytes came, B_TIMED_OUT, or B_BAD_PORT_ID when
+	// the peer closed or reset the connection.
 	status_t Fill(int fd, bigtime_t deadline);
 
 	// B_OK when a whole frame with a sound header is buffered (its header is

@@ -10,6 +10,8 @@
 namespace kits {
 
 struct PeerCredentials {
+	// 0 when the peer's process has already ended (its socket outlives it
+	// for a moment).
 	pid_t pid = -1;
 	uid_t uid = (uid_t)-1;
 	gid_t gid = (gid_t)-1;

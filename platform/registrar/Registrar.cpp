@@ -220,7 +220,8 @@ Registrar::AcceptAll()
 			return;
 		}
 		PeerCredentials peer;
-		if (peer.ReadFrom(fd) != B_OK || !peer.IsSameUser()) {
+		if (peer.ReadFrom(fd) != B_OK || !peer.IsSameUser()
+			|| peer.pid <= 0) {
 			close(fd);
 			continue;
 		}

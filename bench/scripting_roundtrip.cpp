@@ -1,0 +1,201 @@
+// A scripting request across teams against the kernel's own round trip,
+// measured in the same run:
+// - the baseline: a raw 64-byte request and a 64-byte answer over a Unix
+//   SOCK_SEQPACKET socket pair between two processes;
+// - B_GET_PROPERTY of "Title" of "Window" 0 through a messenger to another
+//   application, with its reply: framed, flattened, resolved by the
+//   application and its window, and answered through the sender's own
+//   connection.
+// Each iteration is timed on its own; the medians are compared at the end
+// (the target: the scripting round trip at most 1.3 times the raw one).
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <AppDefs.h>
+#include <Application.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <Window.h>
+
+#include "ChildProcess.h"
+#include "TestEnvironment.h"
+#include "Transport.h"
+
+namespace {
+
+const char* const kPeerSignature = "application/x-vnd.kits-bench-peer";
+
+pid_t sPeer = -1;
+int sRawSocket = -1;
+pid_t sRawEcho = -1;
+
+double sScriptingMedian = 0;
+double sRawMedian = 0;
+
+
+// The peer: an application with one window, as the watched browser is.
+[[noreturn]] void
+RunPeer()
+{
+	BApplication application(kPeerSignature);
+	BWindow* window = new BWindow(BRect(100, 80, 400, 200), "Bench window",
+		B_TITLED_WINDOW, 0);
+	window->Show();
+	application.Run();
+	_exit(0);
+}
+
+
+// The baseline's far end: answers every 64 bytes with 64 bytes.
+[[noreturn]] void
+RunEcho(int fd)
+{
+	char buffer[64];
+	while (read(fd, buffer, sizeof(buffer)) == (ssize_t)sizeof(buffer)) {
+		if (write(fd, buffer, sizeof(buffer)) != (ssize_t)sizeof(buffer))
+			break;
+	}
+	_exit(0);
+}
+
+
+double
+Median(std::vector<double>& samples)
+{
+	if (samples.empty())
+		return 0;
+	std::nth_element(samples.begin(), samples.begin() + samples.size() / 2,
+		samples.end());
+	return samples[samples.size() / 2];
+}
+
+
+template<typename RoundTrip>
+double
+MeasureEach(benchmark::State& state, RoundTrip roundTrip)
+{
+	std::vector<double> samples;
+	samples.reserve(1 << 16);
+	for (auto _ : state) {
+		auto start = std::chrono::steady_clock::now();
+		if (!roundTrip()) {
+			state.SkipWithError("the round trip failed");
+			return 0;
+		}
+		auto end = std::chrono::steady_clock::now();
+		samples.push_back(std::chrono::duration<double, std::micro>(
+			end - start).count());
+	}
+	double median = Median(samples);
+	state.counters["median_us"] = median;
+	return median;
+}
+
+
+void
+BM_RawSeqpacketRoundTrip(benchmark::State& state)
+{
+	char request[64] = "request";
+	char answer[64];
+	sRawMedian = MeasureEach(state, [&] {
+		return write(sRawSocket, request, sizeof(request)) == sizeof(request)
+			&& read(sRawSocket, answer, sizeof(answer)) == sizeof(answer);
+	});
+}
+
+
+void
+BM_ScriptingTitleRoundTrip(benchmark::State& state)
+{
+	BMessenger messenger(kPeerSignature, sPeer);
+	BMessage request(B_GET_PROPERTY);
+	BMessage reply;
+	sScriptingMedian = MeasureEach(state, [&] {
+		request.MakeEmpty();
+		request.AddSpecifier("Title");
+		request.AddSpecifier("Window", 0);
+		const char* title;
+		return messenger.SendMessage(&request, &reply) == B_OK
+			&& reply.FindString("result", &title) == B_OK;
+	});
+}
+
+}	// namespace
+
+BENCHMARK(BM_RawSeqpacketRoundTrip)->MinTime(2.0);
+BENCHMARK(BM_ScriptingTitleRoundTrip)->MinTime(2.0);
+
+
+int
+main(int argc, char** argv)
+{
+	// Private folders, so the bench neither meets nor disturbs the user's
+	// applications.
+	TestEnvironment environment;
+	environment.Apply();
+
+	// Both far ends are forked before this process starts a thread.
+	sPeer = fork();
+	if (sPeer == 0)
+		RunPeer();
+	int pair[2];
+	if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
+		return 1;
+	sRawEcho = fork();
+	if (sRawEcho == 0) {
+		close(pair[0]);
+		RunEcho(pair[1]);
+	}
+	close(pair[1]);
+	sRawSocket = pair[0];
+
+	bool ready = WaitUntil([] {
+		BMessenger messenger(kPeerSignature, sPeer);
+		BMessage request(B_COUNT_PROPERTIES);
+		request.AddSpecifier("Window");
+		BMessage reply;
+		int32 count = 0;
+		return messenger.SendMessage(&request, &reply) == B_OK
+			&& reply.FindInt32("result", &count) == B_OK && count == 1;
+	}, 10.0);
+	if (!ready) {
+		fprintf(stderr, "scripting_roundtrip: the peer application never"
+			" answered\n");
+		kill(sPeer, SIGKILL);
+		kill(sRawEcho, SIGKILL);
+		return 1;
+	}
+
+	benchmark::Initialize(&argc, argv);
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+
+	if (sRawMedian > 0 && sScriptingMedian > 0) {
+		printf("\nmedian round trip: scripting %.2f us, raw seqpacket %.2f us,"
+			" ratio %.2f (target at most 1.30)\n", sScriptingMedian, sRawMedian,
+			sScriptingMedian / sRawMedian);
+	}
+
+	close(sRawSocket);
+	kill(sPeer, SIGTERM);
+	waitpid(sRawEcho, nullptr, 0);
+	waitpid(sPeer, nullptr, 0);
+	// The peer's registrar, in the private folder, goes with the folder.
+	pid_t registrar = -1;
+	FILE* pidFile = fopen((environment.RuntimeDir() + "/kits/registrar.pid").c_str(), "r");
+	if (pidFile != nullptr) {
+		if (fscanf(pidFile, "%d", &registrar) == 1 && registrar > 0)
+			kill(registrar, SIGTERM);
+		fclose(pidFile);
+	}
+	return 0;
+}
