@@ -2,8 +2,9 @@
 // priority, pinned to one processor, runs in rounds alone (the watcher
 // suspended with the Start/Stop button) and with the watcher spinning on the
 // same processor (watching, no listed application active: the program's own
-// window is the active one). The rounds alternate, so both see the same
-// machine; the figure is the job's speed with the watcher against its speed
+// window is the active one). The rounds alternate in the order with, alone,
+// alone, with, so both kinds see the same machine and neither always comes
+// first; the figure is the job's speed with the watcher against its speed
 // alone.
 #include <cstdint>
 
@@ -18,7 +19,7 @@ using namespace watcher_bench;
 namespace {
 
 const bigtime_t kRoundTime = 250000;
-const int kRounds = 8;
+const int kRounds = 12;
 
 
 // Work units done in the round's time on the calling thread.
@@ -73,9 +74,10 @@ BM_WatcherCostToPinnedJob(benchmark::State& state)
 	int64 watcherTimeUnpinned = 0;
 	bool watching = true;
 	for (auto _ : state) {
+		// The processor warmed up by the job before the first round.
+		RunJob(kRoundTime / 2);
 		for (int round = 0; round < kRounds; round++) {
-			// Watching in the even rounds, suspended in the odd ones.
-			bool wantWatching = round % 2 == 0;
+			bool wantWatching = round % 4 == 0 || round % 4 == 3;
 			if (wantWatching != watching) {
 				PressStartStop();
 				watching = wantWatching;
