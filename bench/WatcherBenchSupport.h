@@ -77,24 +77,12 @@ IsActive(team_id team)
 }
 
 
-// The real program once it is built, else the one with the stand-in
-// status window that the watcher's tests build.
-inline std::string
-WatcherProgramPath()
-{
-	std::string path = BinaryPath("tobrel");
-	if (access(path.c_str(), X_OK) == 0)
-		return path;
-	return BinaryPath("tobrel_stand_in");
-}
-
-
 // Starts the watcher program and waits until its window is shown.
 inline std::unique_ptr<ChildProcess>
 StartWatcher(const Session& session)
 {
 	auto process = std::make_unique<ChildProcess>(
-		std::vector<std::string>{WatcherProgramPath()},
+		std::vector<std::string>{BinaryPath("tobrel")},
 		session.ChildEnvironment(), "/dev/null", "");
 	pid_t pid = process->Pid();
 	if (!WaitUntil([&] {

@@ -47,7 +47,7 @@ WatcherProgram::WatcherProgram(const TestSession& session)
 	fErrorsPath = session.Environment().Root() + "/watcher-"
 		+ std::to_string(++sSerial) + ".err";
 	fProcess = std::make_unique<ChildProcess>(
-		std::vector<std::string>{BinaryPath(WATCHER_PROGRAM)},
+		std::vector<std::string>{BinaryPath("tobrel")},
 		session.ChildEnvironment(), "", fErrorsPath);
 	fStarted = WaitUntil([&] {
 		BMessage request(B_COUNT_PROPERTIES);

@@ -1,6 +1,5 @@
-// The watcher program (the real one, or the program built with a stand-in
-// status window while the real window is not built) as a real process in
-// the case's session, looked at through scripting.
+// The program, tobrel, as a real process in the case's session, looked at
+// through scripting.
 #ifndef WATCHER_PROGRAM_H
 #define WATCHER_PROGRAM_H
 
