@@ -13,6 +13,22 @@ namespace {
 const bigtime_t kScriptTimeout = 5000000;
 
 
+// Sets NAME=value in an environment, in place of what it had.
+void
+SetVariable(std::vector<std::string>& environment, const std::string& name,
+	const std::string& value)
+{
+	std::string prefix = name + "=";
+	for (auto it = environment.begin(); it != environment.end();) {
+		if (it->compare(0, prefix.size(), prefix) == 0)
+			it = environment.erase(it);
+		else
+			++it;
+	}
+	environment.push_back(prefix + value);
+}
+
+
 std::vector<std::string>
 SplitLines(const std::string& text)
 {
@@ -43,7 +59,9 @@ TestSession::~TestSession()
 std::vector<std::string>
 TestSession::ChildEnvironment() const
 {
-	return fEnvironment.ChildEnvironment({"DISPLAY="});
+	std::vector<std::string> environment = fEnvironment.ChildEnvironment();
+	SetVariable(environment, "DISPLAY", "");
+	return environment;
 }
 
 
