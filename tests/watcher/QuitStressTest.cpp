@@ -37,11 +37,13 @@ TEST_P(WatcherQuit, QuittingWhileTheWatcherScansEndsCleanlyEveryTime)
 		ASSERT_TRUE(program.Started()) << "round " << round << "\n"
 			<< program.Errors();
 		// The program's window took the activation; give it back.
-		ASSERT_TRUE(browser.Activate()) << "round " << round;
+		ASSERT_TRUE(browser.Activate()) << "round " << round
+			<< (browser.Process().Running() ? "" : ": the stand-in browser has ended");
 		size_t mark = browser.LogLines().size();
 		ASSERT_TRUE(WaitUntil([&] {
 			return browser.LogLinesFrom(mark).size() >= 2 + (size_t)(round % 7);
-		}, 20.0)) << "round " << round << ": the watcher does not scan";
+		}, 20.0)) << "round " << round << ": the watcher does not scan"
+			<< (browser.Process().Running() ? "" : " (the stand-in browser has ended)");
 
 		// Both ways of quitting: the window's close, and the application's
 		// quit, which asks the window.
