@@ -38,8 +38,9 @@ pid_t sPeer = -1;
 int sRawSocket = -1;
 pid_t sRawEcho = -1;
 
-double sScriptingMedian = 0;
-double sRawMedian = 0;
+// Every round trip timed, over all repetitions.
+std::vector<double> sScriptingSamples;
+std::vector<double> sRawSamples;
 
 
 // The peer: an application with one window, as the watched browser is.
@@ -80,8 +81,9 @@ Median(std::vector<double>& samples)
 
 
 template<typename RoundTrip>
-double
-MeasureEach(benchmark::State& state, RoundTrip roundTrip)
+void
+MeasureEach(benchmark::State& state, std::vector<double>* allSamples,
+	RoundTrip roundTrip)
 {
 	std::vector<double> samples;
 	samples.reserve(1 << 16);
@@ -89,15 +91,14 @@ MeasureEach(benchmark::State& state, RoundTrip roundTrip)
 		auto start = std::chrono::steady_clock::now();
 		if (!roundTrip()) {
 			state.SkipWithError("the round trip failed");
-			return 0;
+			return;
 		}
 		auto end = std::chrono::steady_clock::now();
 		samples.push_back(std::chrono::duration<double, std::micro>(
 			end - start).count());
 	}
-	double median = Median(samples);
-	state.counters["median_us"] = median;
-	return median;
+	allSamples->insert(allSamples->end(), samples.begin(), samples.end());
+	state.counters["median_us"] = Median(samples);
 }
 
 
@@ -106,7 +107,7 @@ BM_RawSeqpacketRoundTrip(benchmark::State& state)
 {
 	char request[64] = "request";
 	char answer[64];
-	sRawMedian = MeasureEach(state, [&] {
+	MeasureEach(state, &sRawSamples, [&] {
 		return write(sRawSocket, request, sizeof(request)) == sizeof(request)
 			&& read(sRawSocket, answer, sizeof(answer)) == sizeof(answer);
 	});
@@ -119,7 +120,7 @@ BM_ScriptingTitleRoundTrip(benchmark::State& state)
 	BMessenger messenger(kPeerSignature, sPeer);
 	BMessage request(B_GET_PROPERTY);
 	BMessage reply;
-	sScriptingMedian = MeasureEach(state, [&] {
+	MeasureEach(state, &sScriptingSamples, [&] {
 		request.MakeEmpty();
 		request.AddSpecifier("Title");
 		request.AddSpecifier("Window", 0);
@@ -131,8 +132,12 @@ BM_ScriptingTitleRoundTrip(benchmark::State& state)
 
 }	// namespace
 
-BENCHMARK(BM_RawSeqpacketRoundTrip)->MinTime(2.0);
-BENCHMARK(BM_ScriptingTitleRoundTrip)->MinTime(2.0);
+// Repeated in turns, so that a change of the machine's load during the run
+// falls on both alike.
+BENCHMARK(BM_RawSeqpacketRoundTrip)->MinTime(0.5)->Repetitions(8)
+	->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScriptingTitleRoundTrip)->MinTime(0.5)->Repetitions(8)
+	->ReportAggregatesOnly(true);
 
 
 int
@@ -175,14 +180,23 @@ main(int argc, char** argv)
 		return 1;
 	}
 
+	// Unless told otherwise, the repetitions of the two alternate.
+	std::vector<char*> arguments(argv, argv + argc);
+	char interleave[] = "--benchmark_enable_random_interleaving=true";
+	arguments.insert(arguments.begin() + 1, interleave);
+	argc = (int)arguments.size();
+	argv = arguments.data();
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
 
-	if (sRawMedian > 0 && sScriptingMedian > 0) {
-		printf("\nmedian round trip: scripting %.2f us, raw seqpacket %.2f us,"
-			" ratio %.2f (target at most 1.30)\n", sScriptingMedian, sRawMedian,
-			sScriptingMedian / sRawMedian);
+	double scripting = Median(sScriptingSamples);
+	double raw = Median(sRawSamples);
+	if (raw > 0 && scripting > 0) {
+		printf("\nmedian round trip over %zu and %zu trips: scripting %.2f us,"
+			" raw seqpacket %.2f us, ratio %.2f (target at most 1.30)\n",
+			sScriptingSamples.size(), sRawSamples.size(), scripting, raw,
+			scripting / raw);
 	}
 
 	close(sRawSocket);

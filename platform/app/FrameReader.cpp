@@ -138,19 +138,22 @@ FrameReader::Append(const char* data, size_t size)
 
 
 status_t
-FrameReader::Fill(int fd, bigtime_t deadline)
+FrameReader::Fill(int fd, bigtime_t deadline, bool readInPlace)
 {
-	// Waits in poll rather than in a blocking read: a reader blocked on a
-	// stream socket is also woken each time the other end takes bytes off
-	// this socket (room to write again), which on a request and reply costs
-	// a wake-up for nothing; poll is woken only for what it waits for.
+	// A reader blocked on a stream socket is also woken each time the other
+	// end takes bytes off it (room to write again); poll is woken only for
+	// what it waits for. So the read waits by itself only on a socket this
+	// end never writes to.
+	bool blockInRead = readInPlace && deadline == B_INFINITE_TIMEOUT;
 	while (true) {
-		status_t status = wait_for_socket(fd, POLLIN, deadline);
-		if (status != B_OK)
-			return status;
+		if (!blockInRead) {
+			status_t status = wait_for_socket(fd, POLLIN, deadline);
+			if (status != B_OK)
+				return status;
+		}
 		size_t room;
 		char* space = Space(&room);
-		ssize_t got = recv(fd, space, room, MSG_DONTWAIT);
+		ssize_t got = recv(fd, space, room, blockInRead ? 0 : MSG_DONTWAIT);
 		if (got > 0) {
 			Commit((size_t)got);
 			return B_OK;

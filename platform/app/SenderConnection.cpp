@@ -1,15 +1,19 @@
 #include "SenderConnection.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <PlatformPaths.h>
 
+#include "FrameWriter.h"
 #include "PeerCredentials.h"
 #include "SocketAddress.h"
+#include "SocketWait.h"
 
 namespace kits {
 
@@ -27,6 +31,8 @@ SenderConnection::SenderConnection(int fd, team_id team)
 SenderConnection::~SenderConnection()
 {
 	close(fFD);
+	if (fReplyFD >= 0)
+		close(fReplyFD);
 }
 
 
@@ -70,6 +76,8 @@ SenderConnection::Open(team_id team, bigtime_t deadline,
 		return errno_to_status(errno);
 
 	status = opened->ReadHello(deadline);
+	if (status == B_OK)
+		status = opened->OpenChannel(deadline);
 	if (status == B_BAD_PORT_ID)
 		return B_BAD_TEAM_ID;	// it closed before it said hello: gone
 	if (status != B_OK)
@@ -93,8 +101,6 @@ SenderConnection::ReadHello(bigtime_t deadline)
 			const char* signature = "";
 			hello.FindString(kHelloSignatureField, &signature);
 			fSignature = signature;
-			// A hello comes once; from now on only replies may.
-			fReader.SetAcceptedKinds(frame_kind_bit(kFrameReply));
 			return B_OK;
 		}
 		if (status != B_WOULD_BLOCK)
@@ -106,14 +112,66 @@ SenderConnection::ReadHello(bigtime_t deadline)
 }
 
 
+status_t
+SenderConnection::OpenChannel(bigtime_t deadline)
+{
+	// Nothing but the hello comes on the connection itself.
+	if (fReader.Pending() != 0)
+		return B_BAD_REPLY;
+	int pair[2];
+	if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+		return errno_to_status(errno);
+
+	std::string frame;
+	status_t status = FrameWriter::Compose(kFrameChannel, 0, 0, 0,
+		BMessage(kChannelCode), &frame);
+	// The whole frame goes in one message with the descriptor; a frame of
+	// a few dozen bytes on a fresh connection is never sent in part.
+	iovec vector = { frame.data(), frame.size() };
+	alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+	msghdr message = {};
+	message.msg_iov = &vector;
+	message.msg_iovlen = 1;
+	message.msg_control = control;
+	message.msg_controllen = sizeof(control);
+	cmsghdr* header = CMSG_FIRSTHDR(&message);
+	header->cmsg_level = SOL_SOCKET;
+	header->cmsg_type = SCM_RIGHTS;
+	header->cmsg_len = CMSG_LEN(sizeof(int));
+	memcpy(CMSG_DATA(header), &pair[1], sizeof(int));
+
+	while (status == B_OK) {
+		ssize_t sent = sendmsg(fFD, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+		if (sent == (ssize_t)frame.size())
+			break;
+		if (sent >= 0)
+			status = B_BAD_PORT_ID;
+		else if (errno == EAGAIN)
+			status = wait_for_socket(fFD, POLLOUT, deadline);
+		else if (errno != EINTR)
+			status = socket_error(errno);
+	}
+	close(pair[1]);
+	if (status != B_OK) {
+		close(pair[0]);
+		return status;
+	}
+	fReplyFD = pair[0];
+	fReader.SetAcceptedKinds(frame_kind_bit(kFrameReply));
+	return B_OK;
+}
+
+
 bool
 SenderConnection::LooksAlive()
 {
-	char byte;
-	ssize_t got = recv(fFD, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-	if (got == 0)
-		return false;
-	return got > 0 || errno == EAGAIN || errno == EINTR;
+	for (int fd : { fFD, fReplyFD }) {
+		char byte;
+		ssize_t got = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+		if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+			return false;
+	}
+	return true;
 }
 
 }	// namespace kits

@@ -1,5 +1,6 @@
 // The sending side of one connection to another team's server, owned by
-// one thread: it writes its requests and reads its own replies on it.
+// one thread: it writes its requests on the connection and reads its own
+// replies on the reply channel it handed the server (FrameFormat.h).
 #ifndef _KITS_SENDER_CONNECTION_H
 #define _KITS_SENDER_CONNECTION_H
 
@@ -20,7 +21,8 @@ public:
 	SenderConnection& operator=(const SenderConnection&) = delete;
 
 	// Connects to the team's socket by the deadline, checks that the server
-	// runs under this user with the team's process id, and reads its hello.
+	// runs under this user with the team's process id, reads its hello and
+	// hands it the reply channel.
 	// B_BAD_TEAM_ID when no such team listens, B_PERMISSION_DENIED when the
 	// server is not who it should be, B_TIMED_OUT, B_BAD_REPLY for a
 	// malformed hello.
@@ -30,6 +32,8 @@ public:
 	team_id Team() const { return fTeam; }
 	const std::string& Signature() const { return fSignature; }
 	int FD() const { return fFD; }
+	// Where the replies come, and what has been read of them.
+	int ReplyFD() const { return fReplyFD; }
 	FrameReader& Reader() { return fReader; }
 	uint32 NextSerial() { return ++fSerial; }
 
@@ -40,8 +44,10 @@ private:
 	SenderConnection(int fd, team_id team);
 
 	status_t ReadHello(bigtime_t deadline);
+	status_t OpenChannel(bigtime_t deadline);
 
 	const int fFD;
+	int fReplyFD = -1;
 	const team_id fTeam;
 	std::string fSignature;
 	FrameReader fReader;

@@ -1,9 +1,14 @@
 #include "ServerConnection.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "FrameWriter.h"
+#include "PeerCredentials.h"
 #include "SocketWait.h"
 
 namespace kits {
@@ -12,7 +17,7 @@ ServerConnection::ServerConnection(int fd, team_id peer)
 	:
 	fFD(fd),
 	fPeer(peer),
-	fReader(frame_kind_bit(kFrameRequest))
+	fReader(frame_kind_bit(kFrameRequest) | frame_kind_bit(kFrameChannel))
 {
 }
 
@@ -20,6 +25,89 @@ ServerConnection::ServerConnection(int fd, team_id peer)
 ServerConnection::~ServerConnection()
 {
 	close(fFD);
+	for (int fd : { fPendingFD, fReplyFD }) {
+		if (fd >= 0)
+			close(fd);
+	}
+}
+
+
+status_t
+ServerConnection::Receive(size_t* received, size_t* room)
+{
+	char* space = fReader.Space(room);
+	iovec vector = { space, *room };
+	alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
+	msghdr message = {};
+	message.msg_iov = &vector;
+	message.msg_iovlen = 1;
+	message.msg_control = control;
+	message.msg_controllen = sizeof(control);
+	ssize_t got;
+	do {
+		got = recvmsg(fFD, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+	} while (got < 0 && errno == EINTR);
+	if (got < 0)
+		return errno == EAGAIN ? B_WOULD_BLOCK : B_BAD_PORT_ID;
+
+	// Descriptors that came along: they are closed unless they are the
+	// one expected.
+	status_t status = B_OK;
+	if ((message.msg_flags & MSG_CTRUNC) != 0)
+		status = B_BAD_DATA;
+	for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+			header = CMSG_NXTHDR(&message, header)) {
+		if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+			continue;
+		size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+		for (size_t i = 0; i < count; i++) {
+			int fd;
+			memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+			if (status == B_OK && fPendingFD < 0 && fReplyFD < 0 && count == 1)
+				fPendingFD = fd;
+			else {
+				close(fd);
+				status = B_BAD_DATA;
+			}
+		}
+	}
+	if (status != B_OK)
+		return status;
+	if (got == 0)
+		return B_BAD_PORT_ID;
+	fReader.Commit((size_t)got);
+	*received = (size_t)got;
+	return B_OK;
+}
+
+
+status_t
+ServerConnection::InstallChannel()
+{
+	int fd = fPendingFD;
+	fPendingFD = -1;
+	if (fd < 0)
+		return B_BAD_DATA;
+	struct stat st;
+	int domain = 0;
+	int type = 0;
+	socklen_t length = sizeof(int);
+	PeerCredentials other;
+	bool fine = fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode)
+		&& getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &length) == 0
+		&& domain == AF_UNIX
+		&& (length = sizeof(int),
+			getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0)
+		&& type == SOCK_STREAM
+		&& other.ReadFrom(fd) == B_OK && other.IsSameUser()
+		&& other.pid == fPeer;
+	if (!fine) {
+		close(fd);
+		return B_BAD_DATA;
+	}
+	std::lock_guard<std::mutex> lock(fWriteLock);
+	fReplyFD = fd;
+	return B_OK;
 }
 
 
@@ -31,8 +119,8 @@ ServerConnection::WriteFrame(const std::string& frame, bigtime_t timeout)
 	bigtime_t deadline = deadline_after(timeout);
 	std::lock_guard<std::mutex> lock(fWriteLock);
 	size_t written;
-	status_t status = FrameWriter::WriteAll(fFD, frame.data(), frame.size(),
-		deadline, &written);
+	status_t status = FrameWriter::WriteAll(fReplyFD >= 0 ? fReplyFD : fFD,
+		frame.data(), frame.size(), deadline, &written);
 	if (status != B_OK)
 		Cut();
 	return status;
@@ -42,8 +130,14 @@ ServerConnection::WriteFrame(const std::string& frame, bigtime_t timeout)
 void
 ServerConnection::Cut()
 {
-	if (!fCut.exchange(true))
+	if (!fCut.exchange(true)) {
 		shutdown(fFD, SHUT_RDWR);
+		// The sender waits for its replies on the channel: it must see the
+		// end there too. (Its descriptor stays until the last owner goes.)
+		std::lock_guard<std::mutex> lock(fWriteLock);
+		if (fReplyFD >= 0)
+			shutdown(fReplyFD, SHUT_RDWR);
+	}
 }
 
 }	// namespace kits

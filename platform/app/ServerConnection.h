@@ -1,9 +1,10 @@
 // One connection that a team's server accepted: the socket, what has been
-// read of it, and the lock that keeps replies from mixing.
+// read of it, the sender's reply channel, and the lock that keeps replies
+// from mixing.
 //
 // The serving thread that holds the connection (one at a time, by
 // EPOLLONESHOT) is the only reader; replies may be written from any thread.
-// The socket is closed when the last owner (the server, or a reply route
+// The sockets are closed when the last owner (the server, or a reply route
 // still out) lets go, so a descriptor is never reused under a writer.
 #ifndef _KITS_SERVER_CONNECTION_H
 #define _KITS_SERVER_CONNECTION_H
@@ -31,6 +32,19 @@ public:
 	team_id PeerTeam() const { return fPeer; }
 	FrameReader& Reader() { return fReader; }
 
+	// Reads what the socket has into the reader, with any descriptor that
+	// comes along (only the sender's reply channel may). B_OK, B_WOULD_BLOCK
+	// when there is nothing, B_BAD_PORT_ID at the end, B_BAD_DATA for
+	// descriptors out of place.
+	status_t Receive(size_t* received, size_t* room);
+	// Takes the descriptor that came with a channel frame as the channel
+	// replies go on: it must be a Unix stream socket whose other end the
+	// sender itself holds. B_BAD_DATA otherwise (the connection is to be
+	// cut).
+	status_t InstallChannel();
+	// A descriptor came that no channel frame has claimed.
+	bool HasUnclaimedDescriptor() const { return fPendingFD >= 0; }
+
 	// Writes a whole frame, under the write lock, within timeout. A peer
 	// that does not take it in that time is cut: it does not read its
 	// replies, and a frame written in part leaves the stream unusable.
@@ -44,7 +58,9 @@ private:
 	const int fFD;
 	const team_id fPeer;
 	FrameReader fReader;
-	std::mutex fWriteLock;
+	int fPendingFD = -1;		// the serving thread's alone
+	std::mutex fWriteLock;		// guards fReplyFD's use and change
+	int fReplyFD = -1;			// -1: replies go on fFD
 	std::atomic<bool> fCut{false};
 };
 

@@ -83,7 +83,7 @@ Exchange(team_id team, const char* signature, std::string& frame,
 			status = B_BAD_DATA;
 		}
 		if (status == B_WOULD_BLOCK)
-			status = reader.Fill(connection->FD(), replyDeadline);
+			status = reader.Fill(connection->ReplyFD(), replyDeadline, true);
 		if (status == B_OK)
 			continue;
 		if (status == B_TIMED_OUT) {

@@ -131,6 +131,7 @@ TransportServer::Stop()
 	}
 
 	std::lock_guard<std::mutex> lock(fLock);
+	fIdle.store(0);
 	fAddress.Unlink();
 	for (auto& entry : fConnections)
 		entry.second->Cut();
@@ -166,32 +167,36 @@ TransportServer::AddThreadIfNeeded()
 void
 TransportServer::Serve()
 {
+	fIdle.fetch_add(1);
 	while (true) {
-		fIdle.fetch_add(1);
 		epoll_event event;
 		int count = epoll_wait(fEpoll, &event, 1, -1);
-		int idleLeft = fIdle.fetch_sub(1) - 1;
-		if (count < 0) {
-			if (errno == EINTR)
+		if (count <= 0) {
+			if (count == 0 || errno == EINTR)
 				continue;
 			break;
 		}
-		if (count == 0)
-			continue;
 		if (event.data.ptr == &fWakeTag)
 			break;
+		int idleLeft = fIdle.fetch_sub(1) - 1;
 		if (idleLeft == 0)
 			AddThreadIfNeeded();
 
+		// A thread counts as idle again before it rearms what it served:
+		// one that wakes for the next event meanwhile need not start
+		// another for it.
 		if (event.data.ptr == &fListenerTag) {
 			AcceptAll();
+			fIdle.fetch_add(1);
 			Rearm(fListener, &fListenerTag);
 			continue;
 		}
 		// Only this thread holds the connection until it is rearmed, and
 		// only its holder drops it, so the pointer stays good.
 		ServerConnection* connection = (ServerConnection*)event.data.ptr;
-		if (ServeConnection(connection))
+		bool keep = ServeConnection(connection);
+		fIdle.fetch_add(1);
+		if (keep)
 			Rearm(connection->FD(), connection);
 		else
 			Drop(connection);
@@ -249,21 +254,26 @@ TransportServer::ServeConnection(ServerConnection* connection)
 {
 	FrameReader& reader = connection->Reader();
 	while (true) {
-		size_t room;
-		char* space = reader.Space(&room);
-		ssize_t got = recv(connection->FD(), space, room, MSG_DONTWAIT);
-		if (got == 0)
+		size_t got = 0;
+		size_t room = 0;
+		status_t status = connection->Receive(&got, &room);
+		if (status == B_WOULD_BLOCK)
+			return true;
+		if (status != B_OK)
 			return false;
-		if (got < 0) {
-			if (errno == EINTR)
-				continue;
-			return errno == EAGAIN;
-		}
-		reader.Commit((size_t)got);
 
 		FrameHeader header;
-		status_t status;
 		while ((status = reader.Peek(&header)) == B_OK) {
+			if (header.kind == kFrameChannel) {
+				BMessage channel;
+				if (reader.Take(&channel) != B_OK || channel.what != kChannelCode
+					|| connection->InstallChannel() != B_OK)
+					return false;
+				continue;
+			}
+			// A descriptor comes with its channel frame or not at all.
+			if (connection->HasUnclaimedDescriptor())
+				return false;
 			BMessage* message = new BMessage;
 			if (reader.Take(message) != B_OK) {
 				delete message;
@@ -275,7 +285,7 @@ TransportServer::ServeConnection(ServerConnection* connection)
 			return false;
 		// A short read took all there was; the rearm reports anything
 		// that came since.
-		if ((size_t)got < room)
+		if (got < room)
 			return true;
 	}
 }

@@ -5,7 +5,8 @@
 // byte order.
 //
 //   uint32  magic       kFrameMagic
-//   uint8   kind        kFrameHello, kFrameRequest or kFrameReply
+//   uint8   kind        kFrameHello, kFrameRequest, kFrameReply or
+//                       kFrameChannel
 //   uint8   flags       kFrameWantsReply (requests only); no other bit
 //   uint16  reserved    0
 //   uint32  serial      a request's number on its connection; a reply
@@ -15,7 +16,14 @@
 //
 // A team's server writes one hello frame as soon as it accepts a connection;
 // its body tells the server's signature, so a sender learns it once per
-// connection. The registrar speaks the same frames without the hello.
+// connection. The sender then hands the server, in one channel frame, one
+// end of a socket pair of its own (SCM_RIGHTS): the server writes its
+// replies there, and the sender waits for them in a plain blocking read.
+// (A reader blocked on the connection itself would also be woken every
+// time the server takes a request off it, which costs a wake-up for
+// nothing on every request.) Until a channel comes, replies go on the
+// connection. The registrar speaks the same frames without hello and
+// channel.
 #ifndef _KITS_FRAME_FORMAT_H
 #define _KITS_FRAME_FORMAT_H
 
@@ -32,6 +40,7 @@ enum {
 	kFrameHello = 1,
 	kFrameRequest = 2,
 	kFrameReply = 3,
+	kFrameChannel = 4,
 };
 
 // Masks of kinds, for the reader's accepted kinds.
@@ -55,6 +64,8 @@ struct FrameHeader {
 // signature in kHelloSignatureField ("" for an application without one).
 const uint32 kHelloCode = 'khlo';
 const char* const kHelloSignatureField = "signature";
+// The channel frame's body: an empty message of this code.
+const uint32 kChannelCode = 'kchn';
 
 }	// namespace kits
 

@@ -35,11 +35,13 @@ public:
 	// B_BAD_DATA once the bytes are known to be malformed.
 	status_t Append(const char* data, size_t size);
 
-	// Waits (in poll) until the socket has bytes, at most until deadline (a
+	// Waits until the socket has bytes, at most until deadline (a
 	// system_time value; B_INFINITE_TIMEOUT waits without limit), and reads
 	// what it has. B_OK when bytes came, B_TIMED_OUT, or B_BAD_PORT_ID when
-	// the peer closed or reset the connection.
-	status_t Fill(int fd, bigtime_t deadline);
+	// the peer closed or reset the connection. The wait is in poll; only a
+	// socket that this end never writes to may be waited for in the read
+	// itself (readInPlace), which saves the poll when there is no limit.
+	status_t Fill(int fd, bigtime_t deadline, bool readInPlace = false);
 
 	// B_OK when a whole frame with a sound header is buffered (its header is
 	// then in header), B_WOULD_BLOCK when more bytes are needed, B_BAD_DATA.

@@ -142,23 +142,32 @@ TEST_F(RegistrarTest, TwoStartedAtOnceLeaveOne)
 
 TEST_F(RegistrarTest, ApplicationsOutliveTheirRegistrar)
 {
+	BeginSession();
 	pid_t first = StartPeer();
+	ASSERT_EQ(be_roster->ActivateApp(getpid()), B_OK);
 	pid_t killed = RegistrarPid(fEnvironment);
 	ASSERT_GT(killed, 0);
 	kill(killed, SIGKILL);
 
-	// The application notices, starts a new registrar and registers again.
+	// The applications notice, start a new registrar and register again;
+	// the one that was active is active again.
 	ASSERT_TRUE(WaitUntil([&] {
 		pid_t now = RegistrarPid(fEnvironment);
 		return now != killed && IsProcessAlive(now);
 	}, 10.0));
-	EXPECT_TRUE(WaitUntil([&] { return IsListed(first); }, 10.0));
+	EXPECT_TRUE(WaitUntil([&] { return IsListed(first) && IsListed(getpid()); },
+		10.0));
 	EXPECT_TRUE(fPeers.back()->Running());
+	app_info info;
+	ASSERT_EQ(be_roster->GetActiveAppInfo(&info), B_OK);
+	EXPECT_EQ(info.team, getpid());
 
+	// The new registrar's page is the one read now.
 	pid_t second = StartPeer();
-	EXPECT_TRUE(IsListed(first));
-	EXPECT_TRUE(IsListed(second));
-	EXPECT_EQ(Teams(kPeerSignature).size(), 2u);
+	ASSERT_EQ(be_roster->ActivateApp(second), B_OK);
+	ASSERT_EQ(be_roster->GetActiveAppInfo(&info), B_OK);
+	EXPECT_EQ(info.team, second);
+	EXPECT_EQ(Teams(kPeerSignature), (std::vector<team_id>{ first, second }));
 }
 
 

@@ -1,10 +1,12 @@
 // Messages between this process and a real peer application: the scripting
 // conversation, replies that never come, peers that die, peers of another
 // user, and malformed bytes on an application's socket.
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <cstring>
+#include <atomic>
 #include <random>
 #include <thread>
 
@@ -252,6 +254,71 @@ TEST_F(CrossTeamTest, EndsTheWaitAtOnceWhenTheTargetDies)
 }
 
 
+// What a spawned thread (the watcher) relies on: it may be suspended while
+// it waits for a reply, stops at the end of the wait until it is resumed,
+// and counts as at rest for kill_thread all the while.
+struct WaitingSender {
+	pid_t peer;
+	std::atomic<bool> replied{false};
+	std::atomic<bool> started{false};
+};
+
+
+status_t
+SendAndWait(void* data)
+{
+	WaitingSender* sender = (WaitingSender*)data;
+	BMessage slow('slow');
+	slow.AddInt64("delay", 400000);
+	BMessage reply;
+	sender->started = true;
+	status_t status = Transport::Send(sender->peer, NULL,
+		kPreferredHandlerToken, slow, &reply, B_INFINITE_TIMEOUT,
+		B_INFINITE_TIMEOUT);
+	sender->replied = status == B_OK;
+	return status;
+}
+
+
+TEST_F(CrossTeamTest, WaitsForItsReplyAtASafePoint)
+{
+	pid_t peer = StartPeer({});
+	WaitingSender sender;
+	sender.peer = peer;
+	thread_id thread = spawn_thread(SendAndWait, "waiting sender",
+		B_NORMAL_PRIORITY, &sender);
+	ASSERT_GE(thread, 0);
+	ASSERT_EQ(resume_thread(thread), B_OK);
+	ASSERT_TRUE(WaitUntil([&] { return sender.started.load(); }, 5.0));
+	usleep(100000);
+	ASSERT_EQ(suspend_thread(thread), B_OK);
+	// The reply comes meanwhile; the thread stays where it waited.
+	usleep(800000);
+	EXPECT_FALSE(sender.replied);
+	ASSERT_EQ(resume_thread(thread), B_OK);
+	status_t result = B_ERROR;
+	EXPECT_EQ(wait_for_thread(thread, &result), B_OK);
+	EXPECT_EQ(result, B_OK);
+	EXPECT_TRUE(sender.replied);
+
+	// Killed while it waits: kill_thread returns at once, and the thread
+	// never comes back to what its caller handed it.
+	WaitingSender parked;
+	parked.peer = peer;
+	thread = spawn_thread(SendAndWait, "parked sender", B_NORMAL_PRIORITY,
+		&parked);
+	ASSERT_EQ(resume_thread(thread), B_OK);
+	ASSERT_TRUE(WaitUntil([&] { return parked.started.load(); }, 5.0));
+	usleep(100000);
+	bigtime_t start = system_time();
+	EXPECT_EQ(kill_thread(thread), B_OK);
+	EXPECT_LT(system_time() - start, 300000);
+	usleep(800000);
+	EXPECT_FALSE(parked.replied);
+	ExpectAnswers(peer);
+}
+
+
 TEST_F(CrossTeamTest, CarriesMessagesUpToTheCap)
 {
 	pid_t peer = StartPeer({});
@@ -370,6 +437,84 @@ TEST_F(CrossTeamTest, CutsMalformedBytesAndCarriesOn)
 
 		ExpectAnswers(peer);
 	}
+}
+
+
+// Sends bytes with descriptors attached in one message.
+bool
+SendWithDescriptors(int fd, const std::string& bytes,
+	const std::vector<int>& descriptors)
+{
+	iovec vector = { const_cast<char*>(bytes.data()), bytes.size() };
+	alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)] = {};
+	msghdr message = {};
+	message.msg_iov = &vector;
+	message.msg_iovlen = 1;
+	if (!descriptors.empty()) {
+		message.msg_control = control;
+		message.msg_controllen = CMSG_SPACE(sizeof(int) * descriptors.size());
+		cmsghdr* header = CMSG_FIRSTHDR(&message);
+		header->cmsg_level = SOL_SOCKET;
+		header->cmsg_type = SCM_RIGHTS;
+		header->cmsg_len = CMSG_LEN(sizeof(int) * descriptors.size());
+		memcpy(CMSG_DATA(header), descriptors.data(),
+			sizeof(int) * descriptors.size());
+	}
+	return sendmsg(fd, &message, MSG_NOSIGNAL) == (ssize_t)bytes.size();
+}
+
+
+TEST_F(CrossTeamTest, TakesOnlyItsSendersOwnReplyChannel)
+{
+	pid_t peer = StartPeer({});
+	std::string channel;
+	ASSERT_EQ(FrameWriter::Compose(kFrameChannel, 0, 0, 0, BMessage(kChannelCode),
+		&channel), B_OK);
+	std::string request;
+	ASSERT_EQ(FrameWriter::Compose(kFrameRequest, kFrameWantsReply, 1,
+		kPreferredHandlerToken, BMessage('echo'), &request), B_OK);
+
+	int pair[2];
+	ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+	int other[2];
+	ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, other), 0);
+	int file = open("/dev/null", O_RDWR | O_CLOEXEC);
+	int datagrams[2];
+	ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, datagrams), 0);
+
+	struct {
+		const char* name;
+		std::string bytes;
+		std::vector<int> descriptors;
+		bool cut;
+	} cases[] = {
+		{ "a channel", channel, { pair[1] }, false },
+		{ "a channel without its descriptor", channel, {}, true },
+		{ "a channel that is no socket", channel, { file }, true },
+		{ "a channel of datagrams", channel, { datagrams[1] }, true },
+		{ "two descriptors", channel, { pair[1], other[1] }, true },
+		{ "a descriptor with a request", request, { pair[1] }, true },
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.name);
+		int fd = ConnectRaw(peer, fEnvironment);
+		ASSERT_GE(fd, 0);
+		ASSERT_TRUE(SendWithDescriptors(fd, test.bytes, test.descriptors));
+		EXPECT_EQ(WaitForClose(fd, test.cut ? 5000 : 300), test.cut);
+		if (!test.cut) {
+			// The reply comes on the channel, not on the connection.
+			ASSERT_TRUE(SendWithDescriptors(fd, request, {}));
+			pollfd entry = { pair[0], POLLIN, 0 };
+			EXPECT_EQ(poll(&entry, 1, 5000), 1);
+			char buffer[256];
+			EXPECT_GT(recv(pair[0], buffer, sizeof(buffer), MSG_DONTWAIT), 0);
+		}
+		close(fd);
+	}
+	for (int fd : { pair[0], pair[1], other[0], other[1], file, datagrams[0],
+			datagrams[1] })
+		close(fd);
+	ExpectAnswers(peer);
 }
 
 
