@@ -45,6 +45,11 @@ public:
 	// A descriptor came that no channel frame has claimed.
 	bool HasUnclaimedDescriptor() const { return fPendingFD >= 0; }
 
+	// Held while the connection is rearmed in the epoll set: a thread that
+	// takes the next event at once and drops the connection waits for the
+	// rearm to be over before the socket may close.
+	std::mutex& ArmLock() { return fArmLock; }
+
 	// Writes a whole frame, under the write lock, within timeout. A peer
 	// that does not take it in that time is cut: it does not read its
 	// replies, and a frame written in part leaves the stream unusable.
@@ -59,6 +64,7 @@ private:
 	const team_id fPeer;
 	FrameReader fReader;
 	int fPendingFD = -1;		// the serving thread's alone
+	std::mutex fArmLock;
 	std::mutex fWriteLock;		// guards fReplyFD's use and change
 	int fReplyFD = -1;			// -1: replies go on fFD
 	std::atomic<bool> fCut{false};

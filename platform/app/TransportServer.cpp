@@ -196,10 +196,12 @@ TransportServer::Serve()
 		ServerConnection* connection = (ServerConnection*)event.data.ptr;
 		bool keep = ServeConnection(connection);
 		fIdle.fetch_add(1);
-		if (keep)
+		if (keep) {
+			std::lock_guard<std::mutex> armed(connection->ArmLock());
 			Rearm(connection->FD(), connection);
-		else
+		} else {
 			Drop(connection);
+		}
 	}
 }
 
@@ -323,6 +325,9 @@ TransportServer::Drop(ServerConnection* connection)
 {
 	std::shared_ptr<ServerConnection> last;
 	{
+		// The thread that rearmed the connection may still be on its way
+		// out of epoll_ctl.
+		std::lock_guard<std::mutex> armed(connection->ArmLock());
 		std::lock_guard<std::mutex> lock(fLock);
 		epoll_ctl(fEpoll, EPOLL_CTL_DEL, connection->FD(), nullptr);
 		connection->Cut();
