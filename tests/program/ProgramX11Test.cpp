@@ -1,11 +1,12 @@
 // The real tobrel with its real window on a private X server: drawn as its
-// layout says, started by a click on its Start/Stop button, closing a nag
-// window of the stand-in browser, and ended by the window manager's close
-// message with status 0.
+// layout says and carrying the program's icons, started by a click on its
+// Start/Stop button, closing a nag window of the stand-in browser, and ended
+// by the window manager's close message with status 0.
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -84,6 +85,32 @@ CountOffBackground(const Screenshot& shot)
 }
 
 
+// The window's icons as the window manager reads them (_NET_WM_ICON): for
+// each, its width, its height and its pixels as ARGB.
+std::vector<uint32_t>
+WindowIcons(const XvfbServer& server, uint32_t window)
+{
+	xcb_connection_t* connection = xcb_connect(server.Display().c_str(), NULL);
+	const char* name = "_NET_WM_ICON";
+	xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection,
+		xcb_intern_atom(connection, 0, strlen(name), name), NULL);
+	std::vector<uint32_t> icons;
+	if (atom != NULL) {
+		xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
+			xcb_get_property(connection, 0, window, atom->atom, XCB_ATOM_ANY, 0,
+				1 << 16), NULL);
+		if (reply != NULL && reply->format == 32) {
+			const uint32_t* words = (const uint32_t*)xcb_get_property_value(reply);
+			icons.assign(words, words + xcb_get_property_value_length(reply) / 4);
+		}
+		free(reply);
+	}
+	free(atom);
+	xcb_disconnect(connection);
+	return icons;
+}
+
+
 // What the window manager sends when its close button is pressed.
 void
 SendDeleteWindow(const XvfbServer& server, uint32_t window)
@@ -147,6 +174,20 @@ TEST(ProgramX11Test, ClickStartsWatchingANagIsClosedAndCloseEndsTheProgram)
 	EXPECT_EQ(shown.Height(), 121);
 	EXPECT_EQ(CountOffBackground(shown), 0);
 	EXPECT_EQ(program.Label(), "Start Wuffering");
+
+	// The program file's two icons, through the colour map: transparent
+	// around the shape, the small browser window's blue title bar.
+	std::vector<uint32_t> icons = WindowIcons(server, window);
+	ASSERT_EQ(icons.size(), 2 + 32 * 32 + 2 + 16 * 16u);
+	EXPECT_EQ(icons[0], 32u);
+	EXPECT_EQ(icons[1], 32u);
+	const uint32_t* large = &icons[2];
+	EXPECT_EQ(large[0], 0u);
+	EXPECT_EQ(large[5 * 32 + 10], 0xff0066ccu);
+	EXPECT_EQ(icons[2 + 32 * 32], 16u);
+	const uint32_t* small = &icons[2 + 32 * 32 + 2];
+	EXPECT_EQ(small[0], 0u);
+	EXPECT_EQ(small[2 * 16 + 5], 0xff0066ccu);
 
 	BrowserSim browser(session, {"--window", "Special offer", "0", "0", "400",
 		"300", "--window", "News", "0", "0", "400", "300"}, 2);
