@@ -38,9 +38,6 @@
 
 namespace {
 
-const char* const kBrowserSignature = "application/x-vnd.Example-Browser";
-const char* const kTobrelSignature = "application/x-vnd.kelvorsmidt-Tobrel";
-
 // Watching from launch, the stand-in browser listed; a list file with
 // title rules that its windows below never meet, so the watcher goes on
 // scanning them.
