@@ -117,10 +117,14 @@ ServerConnection::WriteFrame(const std::string& frame, bigtime_t timeout)
 	if (fCut.load(std::memory_order_acquire))
 		return B_BAD_PORT_ID;
 	bigtime_t deadline = deadline_after(timeout);
-	std::lock_guard<std::mutex> lock(fWriteLock);
-	size_t written;
-	status_t status = FrameWriter::WriteAll(fReplyFD >= 0 ? fReplyFD : fFD,
-		frame.data(), frame.size(), deadline, &written);
+	status_t status;
+	{
+		std::lock_guard<std::mutex> lock(fWriteLock);
+		size_t written;
+		status = FrameWriter::WriteAll(fReplyFD >= 0 ? fReplyFD : fFD,
+			frame.data(), frame.size(), deadline, &written);
+	}
+	// Cut takes the write lock itself.
 	if (status != B_OK)
 		Cut();
 	return status;

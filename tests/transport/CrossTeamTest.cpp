@@ -235,6 +235,30 @@ TEST_F(CrossTeamTest, SkipsTheLateReplyOfARequestThatTimedOut)
 }
 
 
+TEST_F(CrossTeamTest, CarriesOnWhenTheSenderHasGone)
+{
+	pid_t peer = StartPeer({});
+	// The application idle, so the request is handled as it is read, and
+	// its sender is gone by the time the reply is written.
+	ExpectAnswers(peer);
+	usleep(100000);
+	BMessage slow('slow');
+	slow.AddInt64("delay", 200000);
+	std::string frame;
+	ASSERT_EQ(FrameWriter::Compose(kFrameRequest, kFrameWantsReply, 1,
+		kPreferredHandlerToken, slow, &frame), B_OK);
+	int fd = ConnectRaw(peer, fEnvironment);
+	ASSERT_GE(fd, 0);
+	char hello[256];
+	ASSERT_GT(recv(fd, hello, sizeof(hello), 0), 0) << "not accepted";
+	ASSERT_EQ(send(fd, frame.data(), frame.size(), MSG_NOSIGNAL),
+		(ssize_t)frame.size());
+	close(fd);
+	usleep(400000);
+	ExpectAnswers(peer);
+}
+
+
 TEST_F(CrossTeamTest, EndsTheWaitAtOnceWhenTheTargetDies)
 {
 	pid_t peer = StartPeer({});
