@@ -7,6 +7,7 @@
 #include <ReplyRoute.h>
 
 #include "BrowserWindow.h"
+#include "RewrittenReplyRoute.h"
 
 namespace {
 
@@ -141,8 +142,11 @@ BrowserSimApp::ResolveSpecifier(BMessage* message, int32 index,
 {
 	// The first step of the resolution is the one at the top of the stack;
 	// later steps of the same message (after a pop here) are not arrivals.
-	if (index == message->CountSpecifiers() - 1 && !_Arrived(message))
-		return NULL;
+	if (index == message->CountSpecifiers() - 1) {
+		if (!_Arrived(message))
+			return NULL;
+		_RewriteReplyOf(message);
+	}
 	return BApplication::ResolveSpecifier(message, index, specifier, what,
 		property);
 }
@@ -182,11 +186,28 @@ BrowserSimApp::_Arrived(BMessage* message)
 }
 
 
+void
+BrowserSimApp::_RewriteReplyOf(BMessage* message)
+{
+	ReplyFault::Request request;
+	int32 windowIndex;
+	if (!ReplyFault::Classify(*message, &request, &windowIndex))
+		return;
+	for (const ReplyFault& fault : fOptions.replyFaults) {
+		if (fault.Which() == request) {
+			RewrittenReplyRoute::Install(*message, fault);
+			return;
+		}
+	}
+}
+
+
 BrowserWindow*
 BrowserSimApp::_OpenWindow(const SimWindowSpec& spec)
 {
 	BrowserWindow* window = new BrowserWindow(spec.title.c_str(), spec.frame,
-		spec.browser, fOptions.declineQuit, spec.withheld.c_str());
+		spec.browser, fOptions.declineQuit || spec.declineQuit,
+		spec.withheld.c_str(), spec.faults);
 	window->Show();
 	// Nobody else makes the stand-in active when no window manager gives
 	// its windows the focus.

@@ -7,7 +7,9 @@
 // and is logged there at the start of its resolution, on whichever thread
 // dispatches it: the application's own, or a transport thread that handles
 // it at once while the application is idle. Both take the application's
-// lock, so the lines keep the order of arrival.
+// lock, so the lines keep the order of arrival. There, too, a request
+// whose reply is to be rewritten (--bad-reply, --claim-count) gets the route
+// that rewrites it; a window of --bad-window does the same for its own.
 #ifndef BROWSER_SIM_APP_H
 #define BROWSER_SIM_APP_H
 
@@ -48,6 +50,9 @@ private:
 	// takes it away to be delivered again later. True when the message
 	// goes on now.
 	bool _Arrived(BMessage* message);
+	// Puts the reply fault of --bad-reply or --claim-count that applies to
+	// a request of the scan, if any, on its way back.
+	void _RewriteReplyOf(BMessage* message);
 	BrowserWindow* _OpenWindow(const SimWindowSpec& spec);
 	void _OpenWindowNow(BMessage* message);
 

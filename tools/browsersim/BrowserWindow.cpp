@@ -4,17 +4,21 @@
 
 #include <Message.h>
 
+#include "RewrittenReplyRoute.h"
+
 const char* const BrowserWindow::kBrowserSuite
 	= "suite/x-vnd.opera-browserwindow";
 
 
 BrowserWindow::BrowserWindow(const char* title, BRect frame, bool browser,
-		bool declineQuit, const char* withheld)
+		bool declineQuit, const char* withheld,
+		const std::vector<ReplyFault>& faults)
 	:
 	BWindow(frame, title, B_TITLED_WINDOW, 0),
 	fBrowser(browser),
 	fDeclineQuit(declineQuit),
-	fWithheld(withheld != NULL ? withheld : "")
+	fWithheld(withheld != NULL ? withheld : ""),
+	fFaults(faults)
 {
 }
 
@@ -51,4 +55,22 @@ BrowserWindow::ResolveSpecifier(BMessage* message, int32 index,
 		return NULL;
 	}
 	return BWindow::ResolveSpecifier(message, index, specifier, what, property);
+}
+
+
+void
+BrowserWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	ReplyFault::Request request;
+	int32 windowIndex;
+	if (!fFaults.empty()
+		&& ReplyFault::Classify(*message, &request, &windowIndex)) {
+		for (const ReplyFault& fault : fFaults) {
+			if (fault.Which() == request) {
+				RewrittenReplyRoute::Install(*message, fault);
+				break;
+			}
+		}
+	}
+	BWindow::DispatchMessage(message, handler);
 }

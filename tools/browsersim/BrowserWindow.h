@@ -5,21 +5,29 @@
 #define BROWSER_WINDOW_H
 
 #include <string>
+#include <vector>
 
 #include <Window.h>
+
+#include "ReplyFault.h"
 
 class BrowserWindow : public BWindow {
 public:
 	static const char* const kBrowserSuite;
 
 	// withheld: a property whose get is answered with an error (NULL or ""
-	// for none).
+	// for none). faults: the requests of the scan at this window whose
+	// replies are rewritten.
 	BrowserWindow(const char* title, BRect frame, bool browser,
-		bool declineQuit, const char* withheld = NULL);
+		bool declineQuit, const char* withheld = NULL,
+		const std::vector<ReplyFault>& faults = {});
 
 	// False when the window declines to quit.
 	virtual bool QuitRequested();
 	virtual status_t GetSupportedSuites(BMessage* data);
+	// Puts the rewriting route on a request that one of the faults names,
+	// then handles it as usual.
+	virtual void DispatchMessage(BMessage* message, BHandler* handler);
 	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index,
 		BMessage* specifier, int32 what, const char* property);
 
@@ -27,6 +35,7 @@ private:
 	const bool fBrowser;
 	const bool fDeclineQuit;
 	const std::string fWithheld;
+	const std::vector<ReplyFault> fFaults;
 };
 
 #endif // BROWSER_WINDOW_H

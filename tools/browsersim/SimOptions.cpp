@@ -35,6 +35,35 @@ ParseCoordinate(const char* text, float* value)
 }
 
 
+bool
+ParseInt32(const char* text, int32* value)
+{
+	errno = 0;
+	char* end = nullptr;
+	long parsed = strtol(text, &end, 10);
+	if (errno != 0 || end == text || *end != '\0' || parsed < INT32_MIN
+		|| parsed > INT32_MAX)
+		return false;
+	*value = (int32)parsed;
+	return true;
+}
+
+
+// REQUEST KIND from argv[at] on.
+bool
+ParseFault(int argc, const char* const* argv, int at,
+	std::vector<ReplyFault>* faults)
+{
+	ReplyFault::Request request;
+	ReplyFault::Kind kind;
+	if (at + 2 > argc || !ReplyFault::ParseRequest(argv[at], &request)
+		|| !ReplyFault::ParseKind(argv[at + 1], &kind))
+		return false;
+	faults->emplace_back(request, kind);
+	return true;
+}
+
+
 // TITLE L T R B from argv[at] on.
 bool
 ParseWindow(int argc, const char* const* argv, int at, SimWindowSpec* spec)
@@ -85,6 +114,15 @@ SimOptions::Parse(int argc, const char* const* argv, std::string* error)
 			}
 			windows.push_back(spec);
 			i += 5;
+		} else if (strcmp(option, "--declining-window") == 0) {
+			SimWindowSpec spec;
+			spec.declineQuit = true;
+			if (!ParseWindow(argc, argv, i + 1, &spec)) {
+				*error = "--declining-window wants TITLE L T R B";
+				return false;
+			}
+			windows.push_back(spec);
+			i += 5;
 		} else if (strcmp(option, "--window-without") == 0) {
 			SimWindowSpec spec;
 			if (i + 1 >= argc || !ParseWindow(argc, argv, i + 2, &spec)) {
@@ -94,6 +132,31 @@ SimOptions::Parse(int argc, const char* const* argv, std::string* error)
 			spec.withheld = argv[i + 1];
 			windows.push_back(spec);
 			i += 6;
+		} else if (strcmp(option, "--bad-reply") == 0) {
+			if (!ParseFault(argc, argv, i + 1, &replyFaults)) {
+				*error = "--bad-reply wants REQUEST KIND";
+				return false;
+			}
+			i += 2;
+		} else if (strcmp(option, "--bad-window") == 0) {
+			SimWindowSpec spec;
+			if (!ParseFault(argc, argv, i + 1, &spec.faults)
+				|| spec.faults[0].Which() == ReplyFault::kCount
+				|| !ParseWindow(argc, argv, i + 3, &spec)) {
+				*error = "--bad-window wants REQUEST KIND TITLE L T R B"
+					" (REQUEST not count)";
+				return false;
+			}
+			windows.push_back(spec);
+			i += 7;
+		} else if (strcmp(option, "--claim-count") == 0 && hasValue) {
+			int32 claimed;
+			if (!ParseInt32(argv[++i], &claimed)) {
+				*error = "--claim-count wants an int32";
+				return false;
+			}
+			replyFaults.emplace_back(ReplyFault::kCount, ReplyFault::kClaim,
+				claimed);
 		} else if (strcmp(option, "--later") == 0) {
 			SimWindowSpec spec;
 			if (i + 1 >= argc || !ParseMilliseconds(argv[i + 1], &spec.delayMs)
@@ -122,8 +185,11 @@ SimOptions::Usage()
 	return
 		"usage: browsersim [--signature SIG] [--log FILE] [--log-times]\n"
 		"                  [--decline-quit] [--reply-delay MS]\n"
+		"                  [--declining-window TITLE L T R B]...\n"
 		"                  [--window TITLE L T R B]... [--plain-window TITLE L T R B]...\n"
 		"                  [--later MS TITLE L T R B]...\n"
+		"                  [--bad-reply REQUEST KIND]... [--claim-count N]\n"
+		"                  [--bad-window REQUEST KIND TITLE L T R B]...\n"
 		"\n"
 		"A scriptable stand-in browser: an application of the platform whose\n"
 		"windows answer the standard scripting requests. It runs until it is\n"
@@ -136,6 +202,8 @@ SimOptions::Usage()
 		"  --plain-window ...  a window without that suite\n"
 		"  --later MS ...      a browser window opened MS milliseconds after start\n"
 		"  --decline-quit      every window refuses to quit\n"
+		"  --declining-window TITLE L T R B\n"
+		"                      a browser window that refuses to quit\n"
 		"  --reply-delay MS    hold every scripting message MS milliseconds before\n"
 		"                      it is answered (the application keeps running)\n"
 		"  --log FILE          one line per scripting message, at its arrival:\n"
@@ -148,6 +216,21 @@ SimOptions::Usage()
 		"  --window-without PROPERTY TITLE L T R B\n"
 		"                      a browser window that answers a get of PROPERTY\n"
 		"                      (Title or Frame) with an error\n"
+		"  --bad-reply REQUEST KIND\n"
+		"                      rewrites the reply to every REQUEST of a scan: count\n"
+		"                      (PCNT Window), suites (SUIT Window[i]), title (PGET\n"
+		"                      Title; Window[i]), frame (PGET Frame; Window[i]) or\n"
+		"                      quit (_QRQ Window[i]); the request itself is handled\n"
+		"                      as usual. KIND: wrong-type (the reply field under\n"
+		"                      another type), no-field (the field left out), error\n"
+		"                      (B_MESSAGE_NOT_UNDERSTOOD with \"error\"), other-code\n"
+		"                      (the right field under the code 'bsrc'), no-reply (a\n"
+		"                      bare B_NO_REPLY)\n"
+		"  --bad-window REQUEST KIND TITLE L T R B\n"
+		"                      a browser window whose replies to REQUEST (not\n"
+		"                      count) are rewritten as --bad-reply says\n"
+		"  --claim-count N     the window count's reply says N (any int32), whatever\n"
+		"                      the windows are\n"
 		"  message 'bsop'      opens a window now: \"title\" (string), \"frame\"\n"
 		"                      (rect), \"plain\" (bool, optional); the reply holds\n"
 		"                      \"index\" (int32) and \"shown\" (int64, the monotonic\n"

@@ -8,12 +8,16 @@
 #include <Rect.h>
 #include <SupportDefs.h>
 
+#include "ReplyFault.h"
+
 struct SimWindowSpec {
 	std::string title;
 	BRect frame;
 	bool browser = true;		// names the browser-window suite first
 	std::string withheld;		// a property whose get answers an error
+	bool declineQuit = false;	// this window refuses to quit
 	int32 delayMs = 0;			// opened that long after start (--later)
+	std::vector<ReplyFault> faults;	// in the replies to requests at this window
 };
 
 struct SimOptions {
@@ -24,6 +28,7 @@ struct SimOptions {
 	int32 replyDelayMs = 0;
 	std::vector<SimWindowSpec> windows;		// opened at start, in this order
 	std::vector<SimWindowSpec> later;
+	std::vector<ReplyFault> replyFaults;	// in the replies at every window
 	bool help = false;
 
 	// False with a message in error for anything malformed.
