@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <Message.h>
+#include <Roster.h>
 #include <MessageDelivery.h>
 #include <ReplyRoute.h>
 
@@ -172,7 +173,7 @@ BrowserSimApp::_Arrived(BMessage* message)
 	if (message->HasName(kReleasedField))
 		return true;
 	fLog.Write(*message);
-	if (fOptions.replyDelayMs <= 0)
+	if (!_IsDelayed(*message))
 		return true;
 
 	// The copy takes over the duty to reply; what is left here is answered
@@ -183,6 +184,26 @@ BrowserSimApp::_Arrived(BMessage* message)
 	fTimer.Schedule((bigtime_t)fOptions.replyDelayMs * 1000,
 		std::make_unique<HeldMessage>(held));
 	return false;
+}
+
+
+bool
+BrowserSimApp::_IsDelayed(const BMessage& message)
+{
+	if (fOptions.replyDelayMs <= 0)
+		return false;
+	if (fOptions.delayedSender.empty())
+		return true;
+	team_id sender = message.SourceTeam();
+	auto known = fDelayedTeams.find(sender);
+	if (known != fDelayedTeams.end())
+		return known->second;
+	app_info info;
+	if (be_roster->GetAppInfo(sender, &info) != B_OK)
+		return false;
+	bool delayed = fOptions.delayedSender == info.signature;
+	fDelayedTeams[sender] = delayed;
+	return delayed;
 }
 
 

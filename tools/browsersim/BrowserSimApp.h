@@ -13,6 +13,8 @@
 #ifndef BROWSER_SIM_APP_H
 #define BROWSER_SIM_APP_H
 
+#include <map>
+
 #include <Application.h>
 
 #include "RequestLog.h"
@@ -50,6 +52,7 @@ private:
 	// takes it away to be delivered again later. True when the message
 	// goes on now.
 	bool _Arrived(BMessage* message);
+	bool _IsDelayed(const BMessage& message);
 	// Puts the reply fault of --bad-reply or --claim-count that applies to
 	// a request of the scan, if any, on its way back.
 	void _RewriteReplyOf(BMessage* message);
@@ -59,6 +62,8 @@ private:
 	SimOptions fOptions;
 	RequestLog fLog;
 	SimTimer fTimer;
+	// Whether each sending team is the one of --delay-only-from.
+	std::map<team_id, bool> fDelayedTeams;
 };
 
 #endif // BROWSER_SIM_APP_H

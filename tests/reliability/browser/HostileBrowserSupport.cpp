@@ -1,0 +1,94 @@
+#include "HostileBrowserSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+
+namespace {
+
+const double kHeyTimeLimit = 20.0;
+
+} // namespace
+
+
+long
+ResidentKiB(pid_t pid)
+{
+	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+	std::string line;
+	while (std::getline(status, line)) {
+		if (line.compare(0, 6, "VmRSS:") == 0)
+			return strtol(line.c_str() + 6, nullptr, 10);
+	}
+	return -1;
+}
+
+
+long
+CounterNumber(const std::string& text)
+{
+	static const std::regex kCounter("([0-9]+) Wuffered Windows");
+	std::smatch match;
+	if (!std::regex_match(text, match, kCounter))
+		return -1;
+	return strtol(match[1].str().c_str(), nullptr, 10);
+}
+
+
+std::vector<std::string>
+FirstScan(const std::vector<std::string>& lines)
+{
+	const std::string count = "PCNT Window";
+	auto first = std::find(lines.begin(), lines.end(), count);
+	if (first == lines.end())
+		return {};
+	auto next = std::find(first + 1, lines.end(), count);
+	return std::vector<std::string>(first, next);
+}
+
+
+size_t
+CountQuitRequests(const std::vector<std::string>& lines)
+{
+	size_t count = 0;
+	for (const std::string& line : lines)
+		count += line.compare(0, 5, "_QRQ ") == 0;
+	return count;
+}
+
+
+std::vector<std::string>
+Concat(std::initializer_list<std::vector<std::string>> parts)
+{
+	std::vector<std::string> all;
+	for (const auto& part : parts)
+		all.insert(all.end(), part.begin(), part.end());
+	return all;
+}
+
+
+TimedAnswer
+HeyStatusLabel(const TestSession& session)
+{
+	TimedAnswer answer;
+	auto start = std::chrono::steady_clock::now();
+	answer.result = RunCommand({BinaryPath("hey"), "-r", kTobrelSignature,
+			"get", "Label", "of", "View", "tobrel button", "of", "View",
+			"tobrel status view", "of", "Window", "0"},
+		session.ChildEnvironment(), kHeyTimeLimit);
+	answer.seconds = std::chrono::duration<double>(
+		std::chrono::steady_clock::now() - start).count();
+	return answer;
+}
+
+
+unsigned
+TestSeed()
+{
+	const char* given = getenv("TOBREL_TEST_SEED");
+	if (given != nullptr && *given != '\0')
+		return (unsigned)strtoul(given, nullptr, 10);
+	return (unsigned)std::chrono::steady_clock::now().time_since_epoch().count();
+}

@@ -1,0 +1,42 @@
+// Helpers of the tests of the watcher against a hostile or failing browser:
+// the program's memory, its counter as a number, the request log of one
+// scan, and hey against the status window, timed.
+#ifndef HOSTILE_BROWSER_SUPPORT_H
+#define HOSTILE_BROWSER_SUPPORT_H
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "WatcherProgram.h"
+
+// A process's resident memory (VmRSS) in KiB; -1 when it cannot be read.
+long ResidentKiB(pid_t pid);
+
+// The number of "N Wuffered Windows"; -1 for any other text.
+long CounterNumber(const std::string& text);
+
+// The lines of the first scan in a request log: from its first window
+// count up to the line before the next one.
+std::vector<std::string> FirstScan(const std::vector<std::string>& lines);
+
+// How many lines are quit requests.
+size_t CountQuitRequests(const std::vector<std::string>& lines);
+
+std::vector<std::string> Concat(
+	std::initializer_list<std::vector<std::string>> parts);
+
+// hey asking the status window for its button's label, with the time it
+// took from start to end.
+struct TimedAnswer {
+	CommandResult result;
+	double seconds = 0;
+};
+TimedAnswer HeyStatusLabel(const TestSession& session);
+
+// A seed for a randomised test: TOBREL_TEST_SEED when set, else one from
+// the clock. The test prints it so that a failure can be replayed.
+unsigned TestSeed();
+
+#endif // HOSTILE_BROWSER_SUPPORT_H
