@@ -41,14 +41,16 @@ SendToWindow(uint32 what)
 } // namespace
 
 
-WatcherProgram::WatcherProgram(const TestSession& session)
+WatcherProgram::WatcherProgram(const TestSession& session,
+	const std::vector<std::string>& launcher)
 {
 	static int sSerial = 0;
 	fErrorsPath = session.Environment().Root() + "/watcher-"
 		+ std::to_string(++sSerial) + ".err";
-	fProcess = std::make_unique<ChildProcess>(
-		std::vector<std::string>{BinaryPath("tobrel")},
-		session.ChildEnvironment(), "", fErrorsPath);
+	std::vector<std::string> argv = launcher;
+	argv.push_back(BinaryPath("tobrel"));
+	fProcess = std::make_unique<ChildProcess>(argv, session.ChildEnvironment(),
+		"", fErrorsPath);
 	fStarted = WaitUntil([&] {
 		BMessage request(B_COUNT_PROPERTIES);
 		request.AddSpecifier("Window");

@@ -13,8 +13,11 @@ extern const char* const kTobrelSignature;
 class WatcherProgram {
 public:
 	// Starts the program and waits until its status window is there and
-	// shown (which makes the program the active application).
-	explicit WatcherProgram(const TestSession& session);
+	// shown (which makes the program the active application). A launcher,
+	// when given, is a command put in front of the program's path: a
+	// wrapper that sets something up and then executes the program.
+	explicit WatcherProgram(const TestSession& session,
+		const std::vector<std::string>& launcher = {});
 
 	bool Started() const { return fStarted; }
 	ChildProcess& Process() { return *fProcess; }
