@@ -6,8 +6,12 @@
 #include <mutex>
 #include <tuple>
 
+#include <malloc.h>
+
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 // fontconfig keeps a small block of its own that nothing points to once it
 // has set itself up, and never frees it. The leak checker of the address
@@ -79,20 +83,29 @@ typedef std::tuple<std::string, bool, bool, float> SizeKey;
 
 struct FontCache::Impl {
 	std::mutex lock;
+	FT_Library library = NULL;
 	std::map<FaceKey, cairo_font_face_t*> faces;
 	std::map<SizeKey, cairo_scaled_font_t*> sized;
 
 	cairo_font_face_t* Face(const FaceKey& key);
+	cairo_font_face_t* FaceFromFile(const std::string& file, int index);
 };
 
 
-cairo_font_face_t*
-FontCache::Impl::Face(const FaceKey& key)
-{
-	auto found = faces.find(key);
-	if (found != faces.end())
-		return found->second;
+namespace {
 
+// The font file that fontconfig picks for the family and face, and its
+// index in that file; false when it picks none.
+//
+// fontconfig's whole configuration (parsed rules and the caches of every
+// font on the system) is only needed to answer this, so it is set up for
+// the lookup and let go of after it: a program that draws a few lines of
+// text then holds only the faces it uses.
+bool
+FindFontFile(const FaceKey& key, std::string* file, int* index)
+{
+	if (!FcInit())
+		return false;
 	FcPattern* pattern = FcPatternCreate();
 	FcPatternAddString(pattern, FC_FAMILY,
 		(const FcChar8*)std::get<0>(key).c_str());
@@ -106,13 +119,75 @@ FontCache::Impl::Face(const FaceKey& key)
 	FcPattern* match = FcFontMatch(NULL, pattern, &result);
 	FcPatternDestroy(pattern);
 
-	cairo_font_face_t* face;
-	if (match != NULL) {
-		face = cairo_ft_font_face_create_for_pattern(match);
+	bool found = false;
+	FcChar8* path = NULL;
+	if (match != NULL
+		&& FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+		*file = (const char*)path;
+		if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch)
+			*index = 0;
+		found = true;
+	}
+	if (match != NULL)
 		FcPatternDestroy(match);
-	} else
+	FcFini();
+	// What fontconfig freed lies scattered in the heap; give those pages
+	// back rather than keep them for the life of the process.
+	malloc_trim(0);
+	return found;
+}
+
+
+void
+DoneFace(void* face)
+{
+	FT_Done_Face((FT_Face)face);
+}
+
+const cairo_user_data_key_t kFreeTypeFaceKey = {};
+
+}	// namespace
+
+
+cairo_font_face_t*
+FontCache::Impl::FaceFromFile(const std::string& file, int index)
+{
+	if (library == NULL && FT_Init_FreeType(&library) != 0) {
+		library = NULL;
+		return NULL;
+	}
+	FT_Face ftFace;
+	if (FT_New_Face(library, file.c_str(), index, &ftFace) != 0)
+		return NULL;
+	cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ftFace, 0);
+	// The FreeType face lives as long as cairo's face that draws with it.
+	if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS
+		|| cairo_font_face_set_user_data(face, &kFreeTypeFaceKey, ftFace,
+			DoneFace) != CAIRO_STATUS_SUCCESS) {
+		cairo_font_face_destroy(face);
+		FT_Done_Face(ftFace);
+		return NULL;
+	}
+	return face;
+}
+
+
+cairo_font_face_t*
+FontCache::Impl::Face(const FaceKey& key)
+{
+	auto found = faces.find(key);
+	if (found != faces.end())
+		return found->second;
+
+	std::string file;
+	int index = 0;
+	cairo_font_face_t* face = NULL;
+	if (FindFontFile(key, &file, &index))
+		face = FaceFromFile(file, index);
+	if (face == NULL) {
 		face = cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL,
 			CAIRO_FONT_WEIGHT_NORMAL);
+	}
 	faces[key] = face;
 	return face;
 }
@@ -130,7 +205,6 @@ FontCache::FontCache()
 	:
 	fImpl(new Impl)
 {
-	FcInit();
 }
 
 

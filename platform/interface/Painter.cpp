@@ -252,8 +252,10 @@ Painter::DrawString(const char* string, int32 length, BPoint where,
 
 	cairo_set_scaled_font(fContext, scaled);
 	cairo_move_to(fContext, std::round(where.x), std::round(where.y));
-	cairo_show_text(fContext, text.c_str());
-	cairo_new_path(fContext);
+	// Filled as outlines: cairo's glyph compositing would set up a glyph
+	// cache of a quarter of a megabyte for the few labels a window has.
+	cairo_text_path(fContext, text.c_str());
+	cairo_fill(fContext);
 
 	float width = (float)extents.x_advance;
 	if ((font.Face() & (B_UNDERSCORE_FACE | B_STRIKEOUT_FACE)) != 0) {

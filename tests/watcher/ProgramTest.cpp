@@ -35,6 +35,14 @@ struct StartUpCase {
 };
 
 
+// Shown by the test's name in place of the bytes of the case.
+void
+PrintTo(const StartUpCase& startUp, std::ostream* stream)
+{
+	*stream << startUp.name;
+}
+
+
 class StartUpTest : public ::testing::TestWithParam<StartUpCase> {
 protected:
 	TestSession fSession;
