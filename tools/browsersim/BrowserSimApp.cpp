@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include <Message.h>
-#include <Roster.h>
 #include <MessageDelivery.h>
 #include <ReplyRoute.h>
 
@@ -80,7 +79,8 @@ private:
 BrowserSimApp::BrowserSimApp(const SimOptions& options)
 	:
 	BApplication(options.signature.c_str()),
-	fOptions(options)
+	fOptions(options),
+	fHostileTo(std::make_shared<SenderFilter>(options.hostileTo))
 {
 }
 
@@ -173,7 +173,7 @@ BrowserSimApp::_Arrived(BMessage* message)
 	if (message->HasName(kReleasedField))
 		return true;
 	fLog.Write(*message);
-	if (!_IsDelayed(*message))
+	if (fOptions.replyDelayMs <= 0 || !fHostileTo->Matches(message->SourceTeam()))
 		return true;
 
 	// The copy takes over the duty to reply; what is left here is answered
@@ -187,32 +187,14 @@ BrowserSimApp::_Arrived(BMessage* message)
 }
 
 
-bool
-BrowserSimApp::_IsDelayed(const BMessage& message)
-{
-	if (fOptions.replyDelayMs <= 0)
-		return false;
-	if (fOptions.delayedSender.empty())
-		return true;
-	team_id sender = message.SourceTeam();
-	auto known = fDelayedTeams.find(sender);
-	if (known != fDelayedTeams.end())
-		return known->second;
-	app_info info;
-	if (be_roster->GetAppInfo(sender, &info) != B_OK)
-		return false;
-	bool delayed = fOptions.delayedSender == info.signature;
-	fDelayedTeams[sender] = delayed;
-	return delayed;
-}
-
-
 void
 BrowserSimApp::_RewriteReplyOf(BMessage* message)
 {
 	ReplyFault::Request request;
 	int32 windowIndex;
-	if (!ReplyFault::Classify(*message, &request, &windowIndex))
+	if (fOptions.replyFaults.empty()
+		|| !ReplyFault::Classify(*message, &request, &windowIndex)
+		|| !fHostileTo->Matches(message->SourceTeam()))
 		return;
 	for (const ReplyFault& fault : fOptions.replyFaults) {
 		if (fault.Which() == request) {
@@ -228,7 +210,7 @@ BrowserSimApp::_OpenWindow(const SimWindowSpec& spec)
 {
 	BrowserWindow* window = new BrowserWindow(spec.title.c_str(), spec.frame,
 		spec.browser, fOptions.declineQuit || spec.declineQuit,
-		spec.withheld.c_str(), spec.faults);
+		spec.withheld.c_str(), spec.faults, fHostileTo);
 	window->Show();
 	// Nobody else makes the stand-in active when no window manager gives
 	// its windows the focus.

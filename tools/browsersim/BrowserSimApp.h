@@ -13,11 +13,12 @@
 #ifndef BROWSER_SIM_APP_H
 #define BROWSER_SIM_APP_H
 
-#include <map>
+#include <memory>
 
 #include <Application.h>
 
 #include "RequestLog.h"
+#include "SenderFilter.h"
 #include "SimOptions.h"
 #include "SimTimer.h"
 
@@ -52,7 +53,6 @@ private:
 	// takes it away to be delivered again later. True when the message
 	// goes on now.
 	bool _Arrived(BMessage* message);
-	bool _IsDelayed(const BMessage& message);
 	// Puts the reply fault of --bad-reply or --claim-count that applies to
 	// a request of the scan, if any, on its way back.
 	void _RewriteReplyOf(BMessage* message);
@@ -62,8 +62,8 @@ private:
 	SimOptions fOptions;
 	RequestLog fLog;
 	SimTimer fTimer;
-	// Whether each sending team is the one of --delay-only-from.
-	std::map<team_id, bool> fDelayedTeams;
+	// Shared with the windows, which may outlive this object's members.
+	std::shared_ptr<SenderFilter> fHostileTo;
 };
 
 #endif // BROWSER_SIM_APP_H

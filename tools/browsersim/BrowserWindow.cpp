@@ -5,6 +5,7 @@
 #include <Message.h>
 
 #include "RewrittenReplyRoute.h"
+#include "SenderFilter.h"
 
 const char* const BrowserWindow::kBrowserSuite
 	= "suite/x-vnd.opera-browserwindow";
@@ -12,13 +13,15 @@ const char* const BrowserWindow::kBrowserSuite
 
 BrowserWindow::BrowserWindow(const char* title, BRect frame, bool browser,
 		bool declineQuit, const char* withheld,
-		const std::vector<ReplyFault>& faults)
+		const std::vector<ReplyFault>& faults,
+		std::shared_ptr<SenderFilter> faultsFor)
 	:
 	BWindow(frame, title, B_TITLED_WINDOW, 0),
 	fBrowser(browser),
 	fDeclineQuit(declineQuit),
 	fWithheld(withheld != NULL ? withheld : ""),
-	fFaults(faults)
+	fFaults(faults),
+	fFaultsFor(std::move(faultsFor))
 {
 }
 
@@ -64,7 +67,8 @@ BrowserWindow::DispatchMessage(BMessage* message, BHandler* handler)
 	ReplyFault::Request request;
 	int32 windowIndex;
 	if (!fFaults.empty()
-		&& ReplyFault::Classify(*message, &request, &windowIndex)) {
+		&& ReplyFault::Classify(*message, &request, &windowIndex)
+		&& (fFaultsFor == nullptr || fFaultsFor->Matches(message->SourceTeam()))) {
 		for (const ReplyFault& fault : fFaults) {
 			if (fault.Which() == request) {
 				RewrittenReplyRoute::Install(*message, fault);

@@ -4,6 +4,7 @@
 #ifndef BROWSER_WINDOW_H
 #define BROWSER_WINDOW_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,16 +12,20 @@
 
 #include "ReplyFault.h"
 
+class SenderFilter;
+
 class BrowserWindow : public BWindow {
 public:
 	static const char* const kBrowserSuite;
 
 	// withheld: a property whose get is answered with an error (NULL or ""
 	// for none). faults: the requests of the scan at this window whose
-	// replies are rewritten.
+	// replies are rewritten, for the senders that faultsFor matches (null:
+	// every sender).
 	BrowserWindow(const char* title, BRect frame, bool browser,
 		bool declineQuit, const char* withheld = NULL,
-		const std::vector<ReplyFault>& faults = {});
+		const std::vector<ReplyFault>& faults = {},
+		std::shared_ptr<SenderFilter> faultsFor = nullptr);
 
 	// False when the window declines to quit.
 	virtual bool QuitRequested();
@@ -36,6 +41,7 @@ private:
 	const bool fDeclineQuit;
 	const std::string fWithheld;
 	const std::vector<ReplyFault> fFaults;
+	const std::shared_ptr<SenderFilter> fFaultsFor;
 };
 
 #endif // BROWSER_WINDOW_H

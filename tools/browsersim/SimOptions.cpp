@@ -104,8 +104,8 @@ SimOptions::Parse(int argc, const char* const* argv, std::string* error)
 				*error = "--reply-delay wants milliseconds";
 				return false;
 			}
-		} else if (strcmp(option, "--delay-only-from") == 0 && hasValue) {
-			delayedSender = argv[++i];
+		} else if (strcmp(option, "--hostile-to") == 0 && hasValue) {
+			hostileTo = argv[++i];
 		} else if (strcmp(option, "--window") == 0
 			|| strcmp(option, "--plain-window") == 0) {
 			SimWindowSpec spec;
@@ -186,7 +186,7 @@ SimOptions::Usage()
 {
 	return
 		"usage: browsersim [--signature SIG] [--log FILE] [--log-times]\n"
-		"                  [--decline-quit] [--reply-delay MS] [--delay-only-from SIG]\n"
+		"                  [--decline-quit] [--reply-delay MS] [--hostile-to SIG]\n"
 		"                  [--declining-window TITLE L T R B]...\n"
 		"                  [--window TITLE L T R B]... [--plain-window TITLE L T R B]...\n"
 		"                  [--later MS TITLE L T R B]...\n"
@@ -208,9 +208,9 @@ SimOptions::Usage()
 		"                      a browser window that refuses to quit\n"
 		"  --reply-delay MS    hold every scripting message MS milliseconds before\n"
 		"                      it is answered (the application keeps running)\n"
-		"  --delay-only-from SIG\n"
-		"                      the reply delay holds only the messages of the\n"
-		"                      application SIG; others are answered at once\n"
+		"  --hostile-to SIG    the reply delay and the rewritten replies (below)\n"
+		"                      meet only the messages of the application SIG;\n"
+		"                      others are answered at once and as they should be\n"
 		"  --log FILE          one line per scripting message, at its arrival:\n"
 		"                      CODE SPECIFIERS [FIELDS], e.g. `PGET Title; Window[2]`,\n"
 		"                      `_QRQ Window[2] shortcut=false`\n"

@@ -26,7 +26,7 @@ struct SimOptions {
 	bool logTimes = false;
 	bool declineQuit = false;
 	int32 replyDelayMs = 0;
-	std::string delayedSender;	// empty: the delay holds every sender's messages
+	std::string hostileTo;		// empty: delay and faults meet every sender
 	std::vector<SimWindowSpec> windows;		// opened at start, in this order
 	std::vector<SimWindowSpec> later;
 	std::vector<ReplyFault> replyFaults;	// in the replies at every window

@@ -33,7 +33,7 @@ protected:
 		fProgram = std::make_unique<WatcherProgram>(fSession);
 		ASSERT_TRUE(fProgram->Started()) << fProgram->Errors();
 		fSilent = std::make_unique<BrowserSim>(fSession, Concat({
-			{"--reply-delay", kNeverMs, "--delay-only-from", kTobrelSignature},
+			{"--reply-delay", kNeverMs, "--hostile-to", kTobrelSignature},
 			WindowArgs("Special offer"), WindowArgs("News")}), -1);
 		ASSERT_TRUE(fSilent->Started());
 		// The watcher is in its wait: a count request has arrived (the
