@@ -6,6 +6,8 @@
 #include <fstream>
 #include <regex>
 
+#include <OS.h>
+
 namespace {
 
 const double kHeyTimeLimit = 20.0;
@@ -81,6 +83,36 @@ HeyStatusLabel(const TestSession& session)
 	answer.seconds = std::chrono::duration<double>(
 		std::chrono::steady_clock::now() - start).count();
 	return answer;
+}
+
+
+bool
+ActivateStatusWindow(const WatcherProgram& program)
+{
+	BMessage request(B_SET_PROPERTY);
+	request.AddBool("data", true);
+	request.AddSpecifier("Active");
+	request.AddSpecifier("Window", 0);
+	BMessage reply;
+	if (Script(kTobrelSignature, request, &reply) != B_OK)
+		return false;
+	pid_t team = const_cast<WatcherProgram&>(program).Process().Pid();
+	return WaitUntil([&] {
+		app_info active;
+		return be_roster->GetActiveAppInfo(&active) == B_OK
+			&& active.team == team;
+	}, 10.0);
+}
+
+
+bool
+LogHoldsStill(const BrowserSim& browser, double seconds)
+{
+	return WaitUntil([&] {
+		size_t before = browser.LogLines().size();
+		snooze(300000);
+		return browser.LogLines().size() == before;
+	}, seconds);
 }
 
 

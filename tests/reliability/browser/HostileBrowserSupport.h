@@ -35,6 +35,14 @@ struct TimedAnswer {
 };
 TimedAnswer HeyStatusLabel(const TestSession& session);
 
+// Makes the program's status window, and so the program, the active
+// application: the watcher's polls then find nothing listed and send no
+// request, so the program's counter and a browser's log hold still.
+bool ActivateStatusWindow(const WatcherProgram& program);
+
+// Waits until a browser's log has not grown for a while.
+bool LogHoldsStill(const BrowserSim& browser, double seconds);
+
 // A seed for a randomised test: TOBREL_TEST_SEED when set, else one from
 // the clock. The test prints it so that a failure can be replayed.
 unsigned TestSeed();
