@@ -6,11 +6,29 @@
 #include <fstream>
 #include <regex>
 
+#include <dirent.h>
+
 #include <OS.h>
 
 namespace {
 
 const double kHeyTimeLimit = 20.0;
+
+
+std::vector<std::string>
+ListFolder(const std::string& path)
+{
+	std::vector<std::string> names;
+	DIR* folder = opendir(path.c_str());
+	if (folder == nullptr)
+		return names;
+	while (dirent* entry = readdir(folder)) {
+		if (entry->d_name[0] != '.')
+			names.push_back(entry->d_name);
+	}
+	closedir(folder);
+	return names;
+}
 
 } // namespace
 
@@ -106,13 +124,44 @@ ActivateStatusWindow(const WatcherProgram& program)
 
 
 bool
-LogHoldsStill(const BrowserSim& browser, double seconds)
+WatcherLeftBrowserAlone(const WatcherProgram& program,
+	const BrowserSim& browser, double seconds)
 {
+	const int64 kRunTime = 50000000;
 	return WaitUntil([&] {
-		size_t before = browser.LogLines().size();
-		snooze(300000);
-		return browser.LogLines().size() == before;
+		size_t lines = browser.LogLines().size();
+		int64 start = program.WatcherProcessorTime();
+		bool ran = WaitUntil([&] {
+			return program.WatcherProcessorTime() >= start + kRunTime;
+		}, seconds);
+		return start >= 0 && ran && browser.LogLines().size() == lines;
 	}, seconds);
+}
+
+
+bool
+WatcherIsBlocked(const WatcherProgram& program)
+{
+	pid_t pid = const_cast<WatcherProgram&>(program).Process().Pid();
+	std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+	std::string watcher;
+	for (const std::string& task : ListFolder(tasks)) {
+		if (ReadWholeFile(tasks + task + "/comm") == "wuffring_thread\n")
+			watcher = tasks + task + "/stat";
+	}
+	if (watcher.empty())
+		return false;
+	int64 before = program.WatcherProcessorTime();
+	for (int i = 0; i < 30; i++) {
+		// The state is the field after the name in parentheses.
+		std::string stat = ReadWholeFile(watcher);
+		size_t close = stat.rfind(')');
+		if (close == std::string::npos || close + 2 >= stat.size()
+			|| stat[close + 2] != 'S')
+			return false;
+		snooze(10000);
+	}
+	return before >= 0 && program.WatcherProcessorTime() == before;
 }
 
 

@@ -40,8 +40,17 @@ TimedAnswer HeyStatusLabel(const TestSession& session);
 // request, so the program's counter and a browser's log hold still.
 bool ActivateStatusWindow(const WatcherProgram& program);
 
-// Waits until a browser's log has not grown for a while.
-bool LogHoldsStill(const BrowserSim& browser, double seconds);
+// Waits until the watcher, running, has left the browser alone: it spent
+// a good while on a processor (50 ms) and sent the browser nothing in that
+// time, so its scans are over. Unlike a quiet spell of the log alone, this
+// holds when a busy machine keeps the watcher, of the lowest priority, off
+// the processors.
+bool WatcherLeftBrowserAlone(const WatcherProgram& program,
+	const BrowserSim& browser, double seconds);
+
+// Whether the watcher thread sleeps in a wait: off the processor, and not
+// just waiting for one, over a short while.
+bool WatcherIsBlocked(const WatcherProgram& program);
 
 // A seed for a randomised test: TOBREL_TEST_SEED when set, else one from
 // the clock. The test prints it so that a failure can be replayed.

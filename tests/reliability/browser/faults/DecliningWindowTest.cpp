@@ -73,7 +73,7 @@ TEST(DecliningWindowTest, BoundOfQuitRequestsHoldsAndLaterNagsAreClosed)
 	}, 20.0)) << program.Errors();
 	// Out of the browser's way: the polls find nothing listed.
 	ASSERT_TRUE(ActivateStatusWindow(program));
-	ASSERT_TRUE(LogHoldsStill(browser, 20.0));
+	ASSERT_TRUE(WatcherLeftBrowserAlone(program, browser, 30.0));
 
 	std::vector<std::string> lines = browser.LogLinesFrom(mark);
 	std::vector<std::vector<std::string>> scans = Scans(lines);

@@ -90,8 +90,12 @@ TEST(HugeCountTest, ScanOfAClaimedMaximalCountHoldsItsMemoryAndStillObeys)
 	EXPECT_TRUE(WaitUntil([&] {
 		return program.Label() == "Start Wuffering";
 	}, 10.0));
-	EXPECT_TRUE(LogHoldsStill(browser, 10.0)) << "Stop does not stop the scan";
+	// Suspended, the watcher sleeps and sends nothing more.
+	EXPECT_TRUE(WaitUntil([&] { return WatcherIsBlocked(program); }, 10.0))
+		<< "Stop does not stop the scan";
 	long stoppedAt = LastIndex(browser);
+	snooze(300000);
+	EXPECT_EQ(LastIndex(browser), stoppedAt);
 
 	ASSERT_TRUE(program.PressStartStop());
 	EXPECT_TRUE(WaitUntil([&] {

@@ -36,21 +36,12 @@ protected:
 			{"--reply-delay", kNeverMs, "--hostile-to", kTobrelSignature},
 			WindowArgs("Special offer"), WindowArgs("News")}), -1);
 		ASSERT_TRUE(fSilent->Started());
-		// The watcher is in its wait: a count request has arrived (the
-		// test's own are answered) and the watcher has stopped running.
+		// The watcher is in its wait: a polling watcher is always ready to
+		// run, one that waits for a reply sleeps.
 		ASSERT_TRUE(WaitUntil([&] {
-			return !fSilent->LogLines().empty() && WatcherIsWaiting();
+			return WatcherIsBlocked(*fProgram);
 		}, 20.0)) << fProgram->Errors();
 		fMark = fSilent->LogLines().size();
-	}
-
-	// A polling watcher runs whenever a processor is idle; only one that
-	// waits stays off the processor.
-	bool WatcherIsWaiting() const
-	{
-		int64 before = fProgram->WatcherProcessorTime();
-		snooze(300000);
-		return before >= 0 && fProgram->WatcherProcessorTime() == before;
 	}
 
 	void ExpectLabelWithinBound(const char* label)

@@ -111,7 +111,7 @@ TEST(LoadTest, MinuteOfFloodKeepsMemoryAndEveryNotice)
 
 	// The scan in progress ends; later polls find nothing listed.
 	ASSERT_TRUE(ActivateStatusWindow(program));
-	ASSERT_TRUE(LogHoldsStill(browser, 30.0));
+	ASSERT_TRUE(WatcherLeftBrowserAlone(program, browser, 60.0));
 	std::vector<std::string> lines = browser.LogLines();
 	size_t quits = CountQuitRequests(lines);
 	long counter = CounterNumber(program.Counter());
