@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -449,4 +451,57 @@ TEST_F(HostileBytesTest, CutsRandomBytesAndCarriesOn)
 	ASSERT_TRUE(status.has_value()) << "tobrel did not end";
 	EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
 		<< "status " << *status << "\n" << fProgram->Errors();
+}
+
+
+// A peer that sends requests for replies and never reads them. The socket
+// fills up; whoever writes a reply gives up after a bounded wait and cuts
+// the connection, and the others are served again. For tobrel the replies
+// come from its status window, so the stall is the window's: it lasts only
+// as long as that bounded wait.
+TEST_F(HostileBytesTest, CutsAPeerThatNeverReadsItsReplies)
+{
+	for (const Target& target : fTargets) {
+		SCOPED_TRACE(target.name);
+		BMessage request = target.isRegistrar ? BMessage(kGetAppList)
+			: target.pid == fProgram->Process().Pid()
+				? [] {
+					BMessage label(B_GET_PROPERTY);
+					label.AddSpecifier("Label");
+					label.AddSpecifier("View", "tobrel button");
+					label.AddSpecifier("View", "tobrel status view");
+					label.AddSpecifier("Window", 0);
+					return label;
+				}()
+				: HarmlessRequest(target);
+		std::string one = Frame(kFrameRequest, kFrameWantsReply,
+			kPreferredHandlerToken, request);
+		std::string flood;
+		while (flood.size() < (4u << 20))
+			flood += one;
+
+		RawConnection connection(target.socketPath);
+		ASSERT_TRUE(connection.IsConnected());
+		bigtime_t start = system_time();
+		// The send blocks until the target has taken it all in, or fails
+		// once the target has cut the connection.
+		std::thread sender([&] { connection.Send(flood); });
+
+		// Meanwhile another client asks the same part of the target.
+		bigtime_t longest = 0;
+		bool cut = false;
+		while (!cut && system_time() - start < 20000000) {
+			bigtime_t asked = system_time();
+			ASSERT_NO_FATAL_FAILURE(ExpectServes(target));
+			longest = std::max(longest, system_time() - asked);
+			cut = connection.WaitForHangUp(20);
+		}
+		sender.join();
+		EXPECT_TRUE(cut) << "the peer that never reads was not cut";
+		printf("%s: cut a peer that never reads %.0f ms after it began; "
+			"the longest wait of another client meanwhile %.0f ms\n",
+			target.name, (system_time() - start) / 1000.0, longest / 1000.0);
+		EXPECT_LT(longest, 5000000);
+		ExpectServes(target);
+	}
 }

@@ -83,3 +83,14 @@ RawConnection::WaitForClose(int milliseconds, std::string* received)
 			received->append(buffer, (size_t)got);
 	}
 }
+
+
+bool
+RawConnection::WaitForHangUp(int milliseconds)
+{
+	if (fFD < 0)
+		return true;
+	pollfd entry = { fFD, POLLRDHUP, 0 };
+	return poll(&entry, 1, milliseconds) == 1
+		&& (entry.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
+}

@@ -30,6 +30,11 @@ public:
 	// received.
 	bool WaitForClose(int milliseconds, std::string* received = nullptr);
 
+	// Waits until the other end has closed the connection, without reading
+	// what it sent (a peer that never reads its replies); true when it
+	// closed within the time.
+	bool WaitForHangUp(int milliseconds);
+
 private:
 	int fFD = -1;
 };
