@@ -24,6 +24,14 @@ struct BadReplyCase {
 };
 
 
+// ctest shows each case by its name.
+void
+PrintTo(const BadReplyCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
+
+
 std::vector<std::string>
 Suites(int32 index)
 {
