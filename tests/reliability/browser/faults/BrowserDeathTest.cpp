@@ -57,7 +57,7 @@ TEST_P(BrowserDeath, KilledInTheMiddleOfScansLeavesTheWatcherWorking)
 	unsigned seed = TestSeed() + (unsigned)GetParam();
 	std::mt19937 random(seed);
 	std::cout << "seed " << seed << " (TOBREL_TEST_SEED=" << seed - GetParam()
-		<< " replays all cases)\n";
+		<< " replays this case)\n";
 
 	TestSession session;
 	// Two entries name the browser: after a failed scan the second entry is
