@@ -1,6 +1,6 @@
 // The settings file and the list file as whatever stands at their paths:
 // empty, binary garbage, 50 MiB, a NUL early, CR LF or LF line ends, a
-// folder, a FIFO, no read permission. tobrel starts every time without
+// folder, a FIFO, no read permission, a device, a link to itself. tobrel starts every time without
 // waiting on the file, its label and what it watches and closes are what
 // the text it could read says, and it quits with status 0.
 #include <functional>
@@ -28,6 +28,7 @@ enum class Node {
 	kUnreadable,	// a regular file with the bytes and no read permission
 	kFolder,
 	kFifo,			// with nobody at its other end: opening it may block
+	kLink,			// a symbolic link to the path the bytes give
 };
 
 
@@ -91,6 +92,13 @@ PutAtPath(const std::string& path, const FileCase& test)
 		case Node::kFifo:
 			ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
 			break;
+		case Node::kLink: {
+			std::string target = test.bytes();
+			if (target.empty())
+				target = path;
+			ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+			break;
+		}
 	}
 }
 
@@ -225,6 +233,9 @@ SettingsCases()
 		{{"Folder", Node::kFolder, Text("")}, kStart, false},
 		{{"Fifo", Node::kFifo, Text("")}, kStart, false},
 		{{"NoReadPermission", Node::kUnreadable, Text(valid)}, kStart, false},
+		// A device that never ends, and a link to itself.
+		{{"EndlessDevice", Node::kLink, Text("/dev/zero")}, kStart, false},
+		{{"LinkLoop", Node::kLink, Text("")}, kStart, false},
 	};
 }
 
@@ -297,6 +308,8 @@ ListCases()
 		{{"Folder", Node::kFolder, Text("")}, all},
 		{{"Fifo", Node::kFifo, Text("")}, all},
 		{{"NoReadPermission", Node::kUnreadable, Text(valid)}, all},
+		{{"EndlessDevice", Node::kLink, Text("/dev/zero")}, all},
+		{{"LinkLoop", Node::kLink, Text("")}, all},
 	};
 }
 

@@ -505,3 +505,34 @@ TEST_F(HostileBytesTest, CutsAPeerThatNeverReadsItsReplies)
 		ExpectServes(target);
 	}
 }
+
+
+// Many peers that each send half a frame and then wait: none of them holds
+// up the others, and all of them are let go when they close.
+TEST_F(HostileBytesTest, ServesOthersWhileManyHalfFramesWait)
+{
+	const int kConnections = 200;
+	for (const Target& target : fTargets) {
+		SCOPED_TRACE(target.name);
+		int descriptorsBefore = OpenDescriptorCount(target.pid);
+		std::string half = GoodRequest(target).substr(0, kFrameHeaderSize + 3);
+		std::vector<std::unique_ptr<RawConnection>> waiting;
+		for (int i = 0; i < kConnections; i++) {
+			waiting.push_back(std::make_unique<RawConnection>(target.socketPath));
+			ASSERT_TRUE(waiting.back()->IsConnected()) << "connection " << i;
+			ASSERT_TRUE(waiting.back()->Send(half));
+		}
+		ASSERT_NO_FATAL_FAILURE(ExpectServes(target));
+		// All of them still wait for the rest of their frame.
+		int cut = 0;
+		for (auto& connection : waiting)
+			cut += connection->WaitForClose(1);
+		EXPECT_EQ(cut, 0) << "connections that were cut";
+		waiting.clear();
+		EXPECT_TRUE(WaitUntil([&] {
+			return OpenDescriptorCount(target.pid) <= descriptorsBefore;
+		}, 5.0)) << OpenDescriptorCount(target.pid) << " descriptors open, "
+			<< descriptorsBefore << " before";
+		ExpectServes(target);
+	}
+}
