@@ -10,6 +10,12 @@
 
 #include <OS.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+const long kMemoryGrowthBoundKiB = 4096;
+#else
+const long kMemoryGrowthBoundKiB = 2048;
+#endif
+
 namespace {
 
 const double kHeyTimeLimit = 20.0;
@@ -162,6 +168,18 @@ WatcherIsBlocked(const WatcherProgram& program)
 		snooze(10000);
 	}
 	return before >= 0 && program.WatcherProcessorTime() == before;
+}
+
+
+void
+KeepQuarantineSmall()
+{
+#if defined(__SANITIZE_ADDRESS__)
+	const char* options = getenv("ASAN_OPTIONS");
+	std::string small = std::string(options != nullptr ? options : "")
+		+ ":quarantine_size_mb=1:thread_local_quarantine_size_kb=256";
+	setenv("ASAN_OPTIONS", small.c_str(), 1);
+#endif
 }
 
 

@@ -52,6 +52,19 @@ bool WatcherLeftBrowserAlone(const WatcherProgram& program,
 // just waiting for one, over a short while.
 bool WatcherIsBlocked(const WatcherProgram& program);
 
+// What the program's resident memory may gain over a long run after its
+// warm-up: 2 MiB; 4 MiB in the address-sanitizer build, whose runtime keeps
+// the stack of every new allocation site it meets for good. The program
+// keeps nothing from one poll to the next, so what it gains is the
+// allocator's ups and downs.
+extern const long kMemoryGrowthBoundKiB;
+
+// In the address-sanitizer build, the quarantine of freed blocks that a
+// child started from now on keeps is held small (1 MiB: recent frees are still caught), so
+// that it does not pass for growth of the program's memory. Elsewhere it
+// does nothing.
+void KeepQuarantineSmall();
+
 // A seed for a randomised test: TOBREL_TEST_SEED when set, else one from
 // the clock. The test prints it so that a failure can be replayed.
 unsigned TestSeed();

@@ -16,9 +16,7 @@
 namespace {
 
 // A walk over the indices makes and drops the same few requests and
-// replies, so the resident memory stays put but for the allocator's own
-// ups and downs.
-const long kGrowthBoundKiB = 2048;
+// replies, so the resident memory stays put.
 const bigtime_t kWarmUp = 1000000;
 const int kSamples = 50;
 const bigtime_t kSampleInterval = 100000;
@@ -40,13 +38,7 @@ LastIndex(const BrowserSim& browser)
 
 TEST(HugeCountTest, ScanOfAClaimedMaximalCountHoldsItsMemoryAndStillObeys)
 {
-#if defined(__SANITIZE_ADDRESS__)
-	// The sanitizer's quarantine of freed blocks would be the growth
-	// measured; it is kept small for the program.
-	const char* options = getenv("ASAN_OPTIONS");
-	setenv("ASAN_OPTIONS", (std::string(options != nullptr ? options : "")
-		+ ":quarantine_size_mb=4").c_str(), 1);
-#endif
+	KeepQuarantineSmall();
 	TestSession session;
 	session.Environment().WriteConfigFile("tobrel.config", ListingSettings(false));
 	session.Environment().WriteConfigFile("wuffer.lst", kNagList);
@@ -81,7 +73,7 @@ TEST(HugeCountTest, ScanOfAClaimedMaximalCountHoldsItsMemoryAndStillObeys)
 		<< " ms; the scan went from index " << firstIndex << " to "
 		<< lastIndex << "\n";
 	ASSERT_GT(first, 0);
-	EXPECT_LE(highest - first, kGrowthBoundKiB);
+	EXPECT_LE(highest - first, kMemoryGrowthBoundKiB);
 	// Still the same scan, walking on.
 	EXPECT_GT(lastIndex, firstIndex);
 	EXPECT_EQ(program.Counter(), "2 Wuffered Windows");

@@ -23,10 +23,6 @@ const int kWindows = 200;
 const bigtime_t kWarmUp = 10000000;
 const bigtime_t kRun = 60000000;
 const bigtime_t kSampleInterval = 1000000;
-// What the program may gain over the run after its warm-up. It keeps
-// nothing from one poll to the next, so what it gains is the allocator's
-// ups and downs.
-const long kGrowthBoundKiB = 2048;
 
 
 std::vector<std::string>
@@ -73,13 +69,7 @@ Flood(const TestSession& session, const std::string& requests)
 
 TEST(LoadTest, MinuteOfFloodKeepsMemoryAndEveryNotice)
 {
-#if defined(__SANITIZE_ADDRESS__)
-	// The sanitizer's quarantine of freed blocks would be the growth
-	// measured; it is kept small for the program.
-	const char* options = getenv("ASAN_OPTIONS");
-	setenv("ASAN_OPTIONS", (std::string(options != nullptr ? options : "")
-		+ ":quarantine_size_mb=4").c_str(), 1);
-#endif
+	KeepQuarantineSmall();
 	TestSession session;
 	session.Environment().WriteConfigFile("tobrel.config", ListingSettings(false));
 	session.Environment().WriteConfigFile("wuffer.lst", kNagList);
@@ -120,7 +110,7 @@ TEST(LoadTest, MinuteOfFloodKeepsMemoryAndEveryNotice)
 		<< " log lines, " << quits << " quit requests (" << quits - quitsAfterWarmUp
 		<< " after the warm-up), counter " << counter << "\n";
 	ASSERT_GT(warm, 0);
-	EXPECT_LE(highest - warm, kGrowthBoundKiB);
+	EXPECT_LE(highest - warm, kMemoryGrowthBoundKiB);
 	EXPECT_GT(quits - quitsAfterWarmUp, 0u) << "the watcher did not keep working";
 	EXPECT_EQ(counter, (long)quits);
 
