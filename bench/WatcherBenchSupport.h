@@ -93,6 +93,19 @@ StartWatcher(const Session& session)
 }
 
 
+// Writes settings that watch the stand-in browser from launch, with the
+// nag list, and starts the watcher program on them.
+inline std::unique_ptr<ChildProcess>
+StartWatcherOnTheBrowser(const Session& session)
+{
+	session.Environment().WriteConfigFile("tobrel.config",
+		std::string("Settings\nAlwaysWuffer=yes\nNagApp1=") + kBrowserSignature
+			+ "\n");
+	session.Environment().WriteConfigFile("wuffer.lst", kNagList);
+	return StartWatcher(session);
+}
+
+
 inline std::unique_ptr<ChildProcess>
 StartBrowser(const Session& session, const std::vector<std::string>& arguments,
 	int32 windowCount)

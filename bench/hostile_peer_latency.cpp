@@ -87,11 +87,7 @@ void
 BM_HeyWhileTheWatcherWaits(benchmark::State& state)
 {
 	Session session;
-	session.Environment().WriteConfigFile("tobrel.config",
-		std::string("Settings\nAlwaysWuffer=yes\nNagApp1=") + kBrowserSignature
-			+ "\n");
-	session.Environment().WriteConfigFile("wuffer.lst", kNagList);
-	std::unique_ptr<ChildProcess> watcher = StartWatcher(session);
+	std::unique_ptr<ChildProcess> watcher = StartWatcherOnTheBrowser(session);
 	if (watcher == nullptr) {
 		state.SkipWithError("the watcher program did not start");
 		return;
@@ -134,17 +130,13 @@ void
 BM_EndAfterTheCloseWhileTheWatcherWaits(benchmark::State& state)
 {
 	Session session;
-	session.Environment().WriteConfigFile("tobrel.config",
-		std::string("Settings\nAlwaysWuffer=yes\nNagApp1=") + kBrowserSignature
-			+ "\n");
-	session.Environment().WriteConfigFile("wuffer.lst", kNagList);
-
 	Figures figures;
 	for (auto _ : state) {
 		for (int round = 0; round < 4 * kRoundGroups; round++) {
 			bool silent = RoundIsSilent(round);
 			for (int i = 0; i < kClosesPerRound; i++) {
-				std::unique_ptr<ChildProcess> watcher = StartWatcher(session);
+				std::unique_ptr<ChildProcess> watcher
+					= StartWatcherOnTheBrowser(session);
 				std::unique_ptr<ChildProcess> browser = watcher == nullptr ? nullptr
 					: StartBrowser(session, BrowserArguments(silent), 2);
 				if (browser == nullptr) {

@@ -46,11 +46,7 @@ void
 BM_WatcherCostToPinnedJob(benchmark::State& state)
 {
 	Session session;
-	session.Environment().WriteConfigFile("tobrel.config",
-		std::string("Settings\nAlwaysWuffer=yes\nNagApp1=") + kBrowserSignature
-			+ "\n");
-	session.Environment().WriteConfigFile("wuffer.lst", kNagList);
-	std::unique_ptr<ChildProcess> watcher = StartWatcher(session);
+	std::unique_ptr<ChildProcess> watcher = StartWatcherOnTheBrowser(session);
 	if (watcher == nullptr) {
 		state.SkipWithError("the watcher program did not start");
 		return;
