@@ -98,10 +98,28 @@ BWindow::QuitRequested()
 void
 BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
+	BPoint where;
+	if (handler == this && message->what == B_WINDOW_MOVED) {
+		// The frame follows; the display already shows the window there.
+		// The display places a window at whole pixels, so a frame that
+		// stands between pixels has not moved while its whole part stays.
+		BPoint placed((float)(int32)fFrame.left, (float)(int32)fFrame.top);
+		if (message->FindPoint("where", &where) == B_OK && where != placed) {
+			fFrame.OffsetTo(where.x, where.y);
+			FrameMoved(where);
+		}
+		return;
+	}
 	// Input, updates and activation from the display go to the views.
 	if (handler == this && fDisplay->Dispatch(message))
 		return;
 	BLooper::DispatchMessage(message, handler);
+}
+
+
+void
+BWindow::FrameMoved(BPoint)
+{
 }
 
 

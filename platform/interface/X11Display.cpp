@@ -195,6 +195,20 @@ X11Display::Post(const BMessenger& window, BMessage* message)
 }
 
 
+bool
+X11Display::ScreenPosition(xcb_window_t id, BPoint* where)
+{
+	xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+		fConnection, xcb_translate_coordinates(fConnection, id, fScreen->root,
+			0, 0), NULL);
+	if (reply == NULL)
+		return false;
+	*where = BPoint(reply->dst_x, reply->dst_y);
+	free(reply);
+	return true;
+}
+
+
 void
 X11Display::EventThread(X11Display* display)
 {
@@ -288,6 +302,26 @@ X11Display::HandleEvent(xcb_generic_event_t* event)
 			BMessage* message = new BMessage(B_WINDOW_ACTIVATED);
 			message->AddBool("active", type == XCB_FOCUS_IN);
 			Post(window, message);
+			break;
+		}
+		case XCB_CONFIGURE_NOTIFY:
+		{
+			// The window manager moves the window (or, without one, the
+			// window was moved by whoever asked): the window learns where its
+			// content now stands on the screen. The event's own position may
+			// be relative to a frame the window manager put around it, so
+			// the position is asked of the server.
+			xcb_configure_notify_event_t* configure
+				= (xcb_configure_notify_event_t*)event;
+			BMessenger window = TargetFor(configure->window);
+			if (!window.IsValid())
+				break;
+			BPoint where;
+			if (ScreenPosition(configure->window, &where)) {
+				BMessage* message = new BMessage(B_WINDOW_MOVED);
+				message->AddPoint("where", where);
+				Post(window, message);
+			}
 			break;
 		}
 		case XCB_CLIENT_MESSAGE:

@@ -66,6 +66,8 @@ private:
 	X11Window* WindowFor(xcb_window_t id);
 	// The BWindow the X window shows (an invalid messenger when none).
 	BMessenger TargetFor(xcb_window_t id);
+	// Where the window's content stands on the screen, asked of the server.
+	bool ScreenPosition(xcb_window_t id, BPoint* where);
 	static void Post(const BMessenger& window, BMessage* message);
 
 	xcb_connection_t* fConnection;

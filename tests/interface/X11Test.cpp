@@ -12,7 +12,9 @@
 
 #include <xcb/xcb.h>
 
+#include <AppDefs.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <Roster.h>
 
 #include "ChildProcess.h"
@@ -255,6 +257,37 @@ TEST_F(X11Test, DeleteWindowMessageAsksTheWindowToQuit)
 	sendDelete();
 	EXPECT_TRUE(WaitFor([&] { return be_app->CountWindows() == 0; }));
 	EXPECT_TRUE(WaitFor([&] { return !fClient.IsViewable(id); }));
+}
+
+
+TEST_F(X11Test, WindowMovedFromOutsideReportsItsNewFrame)
+{
+	StatusLayout layout = StatusLayout::Make();
+	xcb_window_t id = fClient.FindMapped("Tobrel Status");
+	ASSERT_NE(id, 0u);
+	// As a window manager would, from another connection.
+	uint32 position[] = { 240, 170 };
+	xcb_configure_window(fClient.Connection(), id,
+		XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+	xcb_flush(fClient.Connection());
+
+	auto frame = [&] {
+		layout.window->Lock();
+		BRect result = layout.window->Frame();
+		layout.window->Unlock();
+		return result;
+	};
+	EXPECT_TRUE(WaitFor([&] { return frame() == BRect(240, 170, 540, 290); }))
+		<< frame().left << "," << frame().top;
+	// Asked through scripting, as any other team would.
+	BMessage request(B_GET_PROPERTY);
+	request.AddSpecifier("Frame");
+	BMessage reply;
+	ASSERT_EQ(BMessenger(layout.window).SendMessage(&request, &reply), B_OK);
+	BRect scripted;
+	EXPECT_EQ(reply.FindRect("result", &scripted), B_OK);
+	EXPECT_EQ(scripted, BRect(240, 170, 540, 290));
+	QuitWindow(layout.window);
 }
 
 

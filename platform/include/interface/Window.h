@@ -117,6 +117,9 @@ public:
 	void MoveBy(float dx, float dy);
 	void ResizeTo(float width, float height);
 	void ResizeBy(float dx, float dy);
+	// Called when the window was moved on the screen from outside (by the
+	// window manager, say); where is the new top left of the content.
+	virtual void FrameMoved(BPoint where);
 
 private:
 	friend class kits::WindowPixels;
