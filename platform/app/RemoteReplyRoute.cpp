@@ -6,14 +6,6 @@
 
 namespace kits {
 
-namespace {
-
-// A peer that does not read its replies for this long is cut off.
-const bigtime_t kReplyWriteTimeout = 2000000;
-
-}	// namespace
-
-
 RemoteReplyRoute::RemoteReplyRoute(std::shared_ptr<ServerConnection> connection,
 	uint32 serial)
 	:
@@ -33,12 +25,12 @@ RemoteReplyRoute::Deliver(const BMessage& reply)
 		BMessage tooBig((uint32)B_REPLY);
 		tooBig.AddInt32("error", B_MESSAGE_TOO_BIG);
 		FrameWriter::Compose(kFrameReply, 0, fSerial, 0, tooBig, &frame);
-		fConnection->WriteFrame(frame, kReplyWriteTimeout);
+		fConnection->WriteFrame(frame);
 		return B_MESSAGE_TOO_BIG;
 	}
 	if (status != B_OK)
 		return status;
-	return fConnection->WriteFrame(frame, kReplyWriteTimeout);
+	return fConnection->WriteFrame(frame);
 }
 
 }	// namespace kits

@@ -9,6 +9,7 @@
 
 #include "FrameWriter.h"
 #include "PeerCredentials.h"
+#include "ReplyFlusher.h"
 #include "SocketWait.h"
 
 namespace kits {
@@ -106,28 +107,92 @@ ServerConnection::InstallChannel()
 		return B_BAD_DATA;
 	}
 	std::lock_guard<std::mutex> lock(fWriteLock);
+	if (!fKeptBack.empty()) {
+		// Replies wait on the connection: a channel now would pass them.
+		close(fd);
+		return B_BAD_DATA;
+	}
 	fReplyFD = fd;
 	return B_OK;
 }
 
 
 status_t
-ServerConnection::WriteFrame(const std::string& frame, bigtime_t timeout)
+ServerConnection::WriteFrame(const std::string& frame)
 {
 	if (fCut.load(std::memory_order_acquire))
 		return B_BAD_PORT_ID;
-	bigtime_t deadline = deadline_after(timeout);
-	status_t status;
+	status_t status = B_OK;
+	bool handOver = false;
 	{
 		std::lock_guard<std::mutex> lock(fWriteLock);
-		size_t written;
-		status = FrameWriter::WriteAll(fReplyFD >= 0 ? fReplyFD : fFD,
-			frame.data(), frame.size(), deadline, &written);
+		if (!fKeptBack.empty()) {
+			// Behind what waits already, so replies keep their order.
+			if (fKeptBack.size() - fKeptWritten + frame.size() > kMaxKeptBack)
+				status = B_WOULD_BLOCK;
+			else
+				fKeptBack.append(frame);
+		} else {
+			size_t written = 0;
+			status = FrameWriter::WriteAll(OutputFDLocked(), frame.data(),
+				frame.size(), system_time(), &written);
+			if (status == B_TIMED_OUT) {
+				fKeptBack.assign(frame, written, std::string::npos);
+				fKeptWritten = 0;
+				fLastProgress = system_time();
+				handOver = true;
+				status = B_OK;
+			}
+		}
 	}
-	// Cut takes the write lock itself.
+	// Cut and the flusher take the write lock themselves.
 	if (status != B_OK)
 		Cut();
+	else if (handOver)
+		ReplyFlusher::Default().Hold(shared_from_this());
 	return status;
+}
+
+
+status_t
+ServerConnection::Flush()
+{
+	if (fCut.load(std::memory_order_acquire))
+		return B_BAD_PORT_ID;
+	std::lock_guard<std::mutex> lock(fWriteLock);
+	if (fKeptBack.empty())
+		return B_OK;
+	size_t written = 0;
+	status_t status = FrameWriter::WriteAll(OutputFDLocked(),
+		fKeptBack.data() + fKeptWritten, fKeptBack.size() - fKeptWritten,
+		system_time(), &written);
+	if (written > 0) {
+		fKeptWritten += written;
+		fLastProgress = system_time();
+	}
+	if (status == B_OK) {
+		fKeptBack.clear();
+		fKeptBack.shrink_to_fit();
+		fKeptWritten = 0;
+		return B_OK;
+	}
+	return status == B_TIMED_OUT ? B_WOULD_BLOCK : status;
+}
+
+
+int
+ServerConnection::OutputFD()
+{
+	std::lock_guard<std::mutex> lock(fWriteLock);
+	return OutputFDLocked();
+}
+
+
+bigtime_t
+ServerConnection::LastProgress()
+{
+	std::lock_guard<std::mutex> lock(fWriteLock);
+	return fLastProgress;
 }
 
 

@@ -16,6 +16,7 @@
 
 #include <OS.h>
 
+#include "FrameFormat.h"
 #include "FrameReader.h"
 
 namespace kits {
@@ -50,16 +51,32 @@ public:
 	// rearm to be over before the socket may close.
 	std::mutex& ArmLock() { return fArmLock; }
 
-	// Writes a whole frame, under the write lock, within timeout. A peer
-	// that does not take it in that time is cut: it does not read its
-	// replies, and a frame written in part leaves the stream unusable.
-	status_t WriteFrame(const std::string& frame, bigtime_t timeout);
+	// Writes a whole frame under the write lock, without waiting: what the
+	// socket does not take at once is kept back, behind anything kept
+	// before, and written by the ReplyFlusher as the peer reads. A peer
+	// that lets more than kMaxKeptBack pile up, or reads nothing for the
+	// flusher's stall limit, is cut: it does not read its replies.
+	status_t WriteFrame(const std::string& frame);
+
+	// The flusher's side: writes what the socket takes of what was kept
+	// back. B_OK when all is written, B_WOULD_BLOCK when some is left,
+	// another error when the connection is gone.
+	status_t Flush();
+	// The socket replies go on.
+	int OutputFD();
+	// When the socket last took bytes of what is kept back.
+	bigtime_t LastProgress();
+
+	// Room for two of the largest frames.
+	static const size_t kMaxKeptBack = 2 * (kMaxMessageSize + kFrameHeaderSize);
 
 	// Shuts the socket down both ways; the serving side then sees its end
 	// and drops the connection.
 	void Cut();
 
 private:
+	int OutputFDLocked() const { return fReplyFD >= 0 ? fReplyFD : fFD; }
+
 	const int fFD;
 	const team_id fPeer;
 	FrameReader fReader;
@@ -67,6 +84,9 @@ private:
 	std::mutex fArmLock;
 	std::mutex fWriteLock;		// guards fReplyFD's use and change
 	int fReplyFD = -1;			// -1: replies go on fFD
+	std::string fKeptBack;		// bytes of replies not yet written
+	size_t fKeptWritten = 0;	// of them, those written since
+	bigtime_t fLastProgress = 0;
 	std::atomic<bool> fCut{false};
 };
 

@@ -259,6 +259,51 @@ TEST_F(CrossTeamTest, CarriesOnWhenTheSenderHasGone)
 }
 
 
+TEST_F(CrossTeamTest, ASlowReaderGetsEveryReplyInOrderAndHoldsUpNobody)
+{
+	pid_t peer = StartPeer({});
+	int fd = ConnectRaw(peer, fEnvironment);
+	ASSERT_GE(fd, 0);
+	FrameReader reader(frame_kind_bit(kFrameHello) | frame_kind_bit(kFrameReply));
+	FrameHeader header;
+	BMessage message;
+	ASSERT_EQ(reader.Fill(fd, system_time() + 10 * kSecond), B_OK);
+	ASSERT_EQ(reader.Next(&header, &message), B_OK);
+	ASSERT_EQ(header.kind, kFrameHello);
+
+	// Far more replies than the socket holds, none read while they are
+	// asked for: the application keeps them back and carries on.
+	const uint32 kRequests = 300;
+	const std::string word(4000, 'w');
+	std::string requests;
+	for (uint32 serial = 1; serial <= kRequests; serial++) {
+		BMessage echo('echo');
+		echo.AddString("word", (word + std::to_string(serial)).c_str());
+		std::string frame;
+		ASSERT_EQ(FrameWriter::Compose(kFrameRequest, kFrameWantsReply, serial,
+			kPreferredHandlerToken, echo, &frame), B_OK);
+		requests += frame;
+	}
+	ASSERT_EQ(send(fd, requests.data(), requests.size(), MSG_NOSIGNAL),
+		(ssize_t)requests.size());
+	ExpectAnswers(peer);
+
+	for (uint32 serial = 1; serial <= kRequests; serial++) {
+		status_t status;
+		while ((status = reader.Next(&header, &message)) == B_WOULD_BLOCK)
+			ASSERT_EQ(reader.Fill(fd, system_time() + 10 * kSecond), B_OK)
+				<< "reply " << serial << " never came";
+		ASSERT_EQ(status, B_OK);
+		ASSERT_EQ(header.serial, serial);
+		const char* echoed = "";
+		EXPECT_EQ(message.FindString("word", &echoed), B_OK);
+		EXPECT_EQ(echoed, word + std::to_string(serial));
+	}
+	close(fd);
+	ExpectAnswers(peer);
+}
+
+
 TEST_F(CrossTeamTest, EndsTheWaitAtOnceWhenTheTargetDies)
 {
 	pid_t peer = StartPeer({});
