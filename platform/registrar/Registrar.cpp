@@ -29,8 +29,11 @@ namespace {
 // a new one waits this long for it.
 const bigtime_t kLockWait = 2000000;
 const useconds_t kLockPoll = 10000;
-// A client that does not read its reply this long is cut off.
-const bigtime_t kReplyWriteTimeout = 1000000;
+// A client that does not take its reply this long is cut off. A client asks
+// one thing at a time and its socket holds many replies, so a socket that
+// stays full belongs to a client that asks without reading; the limit is
+// short because the registrar serves everyone on one thread.
+const bigtime_t kReplyWriteTimeout = 100000;
 
 
 void
