@@ -46,6 +46,7 @@
 #include <String.h>
 
 #include "ChildProcess.h"
+#include "CloseAndWait.h"
 #include "CompiledWindowRules.h"
 #include "NagSettings.h"
 #include "TestEnvironment.h"
@@ -245,19 +246,6 @@ StatusWindowAnswers(pid_t team)
 }
 
 
-void
-CloseAndWait(ChildProcess& process)
-{
-	BMessage close(B_QUIT_REQUESTED);
-	close.AddSpecifier("Window", 0);
-	BMessage reply;
-	BMessenger(NULL, process.Pid()).SendMessage(&close, &reply, 5000000,
-		5000000);
-	if (!process.Wait(10.0).has_value())
-		process.Stop();
-}
-
-
 double
 Median(std::vector<double> values)
 {
@@ -296,7 +284,7 @@ TimeToStatusWindow(const std::string& configFolder)
 		snooze(500);
 	}
 	double milliseconds = (system_time() - start) / 1000.0;
-	CloseAndWait(process);
+	CloseWindowAndWait(process);
 	return answered ? milliseconds : -1;
 }
 

@@ -34,6 +34,7 @@
 #include <Roster.h>
 
 #include "ChildProcess.h"
+#include "CloseAndWait.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -106,21 +107,6 @@ Start(const char* program, const std::vector<std::string>& arguments = {})
 	argv.insert(argv.end(), arguments.begin(), arguments.end());
 	return std::make_unique<ChildProcess>(argv,
 		Session::Get().ChildEnvironment(), "/dev/null", "/dev/null");
-}
-
-
-// Closes the process's first window, as its close button would, and waits
-// for the process to end.
-void
-CloseWindowAndWait(ChildProcess& process)
-{
-	BMessage close(B_QUIT_REQUESTED);
-	close.AddSpecifier("Window", 0);
-	BMessage reply;
-	BMessenger(NULL, process.Pid()).SendMessage(&close, &reply, 5000000,
-		5000000);
-	if (!process.Wait(10.0).has_value())
-		process.Stop();
 }
 
 

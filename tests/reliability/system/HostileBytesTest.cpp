@@ -154,6 +154,22 @@ protected:
 			+ std::to_string(team);
 	}
 
+	// The watcher still works: started now, it closes the nag window; and
+	// closing the status window ends tobrel with status 0.
+	void ExpectWatchesAndEndsCleanly()
+	{
+		ASSERT_TRUE(fProgram->PressStartStop());
+		EXPECT_TRUE(WaitUntil([&] {
+			return fBrowser->WindowTitles() == std::vector<std::string>{"News"}
+				&& fProgram->Counter() == "1 Wuffered Windows";
+		}, 20.0)) << fProgram->Errors();
+		ASSERT_TRUE(fProgram->CloseWindow());
+		std::optional<int> status = fProgram->Process().Wait(10.0);
+		ASSERT_TRUE(status.has_value()) << "tobrel did not end";
+		EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+			<< "status " << *status << "\n" << fProgram->Errors();
+	}
+
 	// The target answers a request of the ordinary kind, as its users send
 	// it, and still holds what it held.
 	void ExpectServes(const Target& target)
@@ -400,17 +416,7 @@ TEST_F(HostileBytesTest, CutsEveryMalformedFrameAndCarriesOn)
 	EXPECT_EQ(label.status, 0) << label.err;
 	EXPECT_EQ(label.out, "Start Wuffering\n");
 
-	// The watcher still works: started now, it closes the nag window.
-	ASSERT_TRUE(fProgram->PressStartStop());
-	EXPECT_TRUE(WaitUntil([&] {
-		return fBrowser->WindowTitles() == std::vector<std::string>{"News"}
-			&& fProgram->Counter() == "1 Wuffered Windows";
-	}, 20.0)) << fProgram->Errors();
-	ASSERT_TRUE(fProgram->CloseWindow());
-	std::optional<int> status = fProgram->Process().Wait(10.0);
-	ASSERT_TRUE(status.has_value()) << "tobrel did not end";
-	EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-		<< "status " << *status << "\n" << fProgram->Errors();
+	ExpectWatchesAndEndsCleanly();
 }
 
 
@@ -441,24 +447,15 @@ TEST_F(HostileBytesTest, CutsRandomBytesAndCarriesOn)
 		}
 	}
 
-	ASSERT_TRUE(fProgram->PressStartStop());
-	EXPECT_TRUE(WaitUntil([&] {
-		return fBrowser->WindowTitles() == std::vector<std::string>{"News"}
-			&& fProgram->Counter() == "1 Wuffered Windows";
-	}, 20.0)) << fProgram->Errors();
-	ASSERT_TRUE(fProgram->CloseWindow());
-	std::optional<int> status = fProgram->Process().Wait(10.0);
-	ASSERT_TRUE(status.has_value()) << "tobrel did not end";
-	EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-		<< "status " << *status << "\n" << fProgram->Errors();
+	ExpectWatchesAndEndsCleanly();
 }
 
 
 // A peer that sends requests for replies and never reads them. The socket
-// fills up; whoever writes a reply gives up after a bounded wait and cuts
-// the connection, and the others are served again. For tobrel the replies
-// come from its status window, so the stall is the window's: it lasts only
-// as long as that bounded wait.
+// fills up; the replies it does not take are kept back for a bounded time
+// and amount, then the connection is cut, and the others are served
+// meanwhile. For tobrel the replies come from its status window, which goes
+// on answering others while they wait.
 TEST_F(HostileBytesTest, CutsAPeerThatNeverReadsItsReplies)
 {
 	for (const Target& target : fTargets) {
