@@ -14,6 +14,7 @@
 #include <View.h>
 
 #include "AboutText.h"
+#include "MessageCodes.h"
 #include "NagWorld.h"
 
 namespace {

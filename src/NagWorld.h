@@ -19,6 +19,8 @@
 #include <Roster.h>
 #include <String.h>
 
+#include "MessageCodes.h"
+
 class BMessage;
 class NagWindow;
 
@@ -31,14 +33,6 @@ extern const char* strOperaBrowser;
 // watcher thread exists, and only read afterwards.
 extern BString fileContent;
 extern BString WufferListContent;
-
-// Messages between the parts of the program; each carries only its code.
-enum {
-	kMsgToggleWatching = 'nagb',	// Start/Stop button -> status window
-	kMsgStopWatcher = 'stop',		// status window -> application
-	kMsgResumeWatcher = 'rsum',		// status window -> application
-	kMsgNagNotice = 'nags',			// watcher -> status window: one quit request
-};
 
 class NagApplication : public BApplication {
 public:

@@ -7,12 +7,10 @@
 #include <Messenger.h>
 
 #include "CompiledWindowRules.h"
+#include "MessageCodes.h"
 #include "NagSettings.h"
 
 namespace {
-
-const uint32 kNagNotice = 'nags';
-
 
 status_t
 SendAndWait(const BMessenger& messenger, BMessage* request, BMessage* reply)
@@ -31,7 +29,7 @@ struct WindowScanner::CallObjects {
 	BMessage suitesRequest{B_GET_SUPPORTED_SUITES};
 	BMessage titleRequest{B_GET_PROPERTY};
 	BMessage frameRequest{B_GET_PROPERTY};
-	BMessage notice{kNagNotice};
+	BMessage notice{kMsgNagNotice};
 	bool close = false;
 	BRect frame;
 };
