@@ -1,7 +1,6 @@
 // BRoster::GetActiveAppInfo, read from the registrar's shared page, against
 // the cheapest system call (getppid) in the same run. The target: the
 // roster's answer at most a tenth of the system call.
-#include <csignal>
 #include <cstdio>
 
 #include <sys/syscall.h>
@@ -12,6 +11,7 @@
 #include <Roster.h>
 
 #include "AppSession.h"
+#include "RegistrarGuard.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -101,12 +101,6 @@ main(int argc, char** argv)
 	kits::AppSession::End();
 	// The session's registrar ends a few seconds after this process; it is
 	// told to end now, before its folder goes.
-	FILE* pidFile = fopen((environment.RuntimeDir() + "/kits/registrar.pid").c_str(), "r");
-	int registrar = -1;
-	if (pidFile != nullptr) {
-		if (fscanf(pidFile, "%d", &registrar) == 1 && registrar > 0)
-			kill(registrar, SIGTERM);
-		fclose(pidFile);
-	}
+	RegistrarGuard(environment).Stop();
 	return 0;
 }

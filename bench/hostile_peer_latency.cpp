@@ -15,11 +15,15 @@
 
 #include <OS.h>
 
-#include "WatcherBenchSupport.h"
-
-using namespace watcher_bench;
+#include "BrowserSim.h"
+#include "Scripting.h"
+#include "Statistics.h"
+#include "TestSession.h"
+#include "TobrelProgram.h"
 
 namespace {
+
+const char* const kBenchSignature = "application/x-vnd.tobrel-watcher-bench";
 
 const int kHeysPerRound = 20;
 const int kClosesPerRound = 3;
@@ -86,21 +90,19 @@ Report(benchmark::State& state, const char* what, const Figures& figures)
 void
 BM_HeyWhileTheWatcherWaits(benchmark::State& state)
 {
-	Session session;
-	std::unique_ptr<ChildProcess> watcher = StartWatcherOnTheBrowser(session);
+	TestSession session(kBenchSignature);
+	std::unique_ptr<TobrelProgram> watcher = StartWatchingTheBrowser(session);
 	if (watcher == nullptr) {
 		state.SkipWithError("the watcher program did not start");
 		return;
 	}
-	std::vector<std::string> hey = {BinaryPath("hey"), "-r", kTobrelSignature,
-		"get", "Label", "of", "View", "tobrel button", "of", "View",
-		"tobrel status view", "of", "Window", "0"};
+	std::vector<std::string> hey = HeyStatusViewArguments("Label", kButtonView);
 
 	Figures figures;
 	for (auto _ : state) {
 		for (int round = 0; round < 4 * kRoundGroups; round++) {
 			bool silent = RoundIsSilent(round);
-			std::unique_ptr<ChildProcess> browser = StartBrowser(session,
+			std::unique_ptr<BrowserSim> browser = StartActiveBrowser(session,
 				BrowserArguments(silent), 2);
 			if (browser == nullptr) {
 				state.SkipWithError("the browser did not start");
@@ -110,8 +112,7 @@ BM_HeyWhileTheWatcherWaits(benchmark::State& state)
 			snooze(200000);
 			for (int i = 0; i < kHeysPerRound; i++) {
 				auto start = std::chrono::steady_clock::now();
-				CommandResult result = RunCommand(hey, session.ChildEnvironment(),
-					10.0);
+				CommandResult result = RunHey(hey, session.ChildEnvironment(), 10.0);
 				double time = Milliseconds(std::chrono::steady_clock::now() - start);
 				if (result.status != 0 || result.out != "Stop Wuffering\n") {
 					state.SkipWithError("hey got no answer");
@@ -119,7 +120,7 @@ BM_HeyWhileTheWatcherWaits(benchmark::State& state)
 				}
 				(silent ? figures.silent : figures.prompt).push_back(time);
 			}
-			browser->Stop(0.5);
+			browser->Process().Stop(0.5);
 		}
 	}
 	Report(state, "hey", figures);
@@ -129,16 +130,16 @@ BM_HeyWhileTheWatcherWaits(benchmark::State& state)
 void
 BM_EndAfterTheCloseWhileTheWatcherWaits(benchmark::State& state)
 {
-	Session session;
+	TestSession session(kBenchSignature);
 	Figures figures;
 	for (auto _ : state) {
 		for (int round = 0; round < 4 * kRoundGroups; round++) {
 			bool silent = RoundIsSilent(round);
 			for (int i = 0; i < kClosesPerRound; i++) {
-				std::unique_ptr<ChildProcess> watcher
-					= StartWatcherOnTheBrowser(session);
-				std::unique_ptr<ChildProcess> browser = watcher == nullptr ? nullptr
-					: StartBrowser(session, BrowserArguments(silent), 2);
+				std::unique_ptr<TobrelProgram> watcher
+					= StartWatchingTheBrowser(session);
+				std::unique_ptr<BrowserSim> browser = watcher == nullptr ? nullptr
+					: StartActiveBrowser(session, BrowserArguments(silent), 2);
 				if (browser == nullptr) {
 					state.SkipWithError("the programs did not start");
 					return;
@@ -149,7 +150,7 @@ BM_EndAfterTheCloseWhileTheWatcherWaits(benchmark::State& state)
 				BMessage reply;
 				auto start = std::chrono::steady_clock::now();
 				Script(kTobrelSignature, close, &reply);
-				std::optional<int> status = watcher->Wait(10.0);
+				std::optional<int> status = watcher->Process().Wait(10.0);
 				double time = Milliseconds(std::chrono::steady_clock::now() - start);
 				if (!status.has_value() || !WIFEXITED(*status)
 					|| WEXITSTATUS(*status) != 0) {
@@ -157,7 +158,7 @@ BM_EndAfterTheCloseWhileTheWatcherWaits(benchmark::State& state)
 					return;
 				}
 				(silent ? figures.silent : figures.prompt).push_back(time);
-				browser->Stop(0.5);
+				browser->Process().Stop(0.5);
 			}
 		}
 	}

@@ -27,6 +27,9 @@
 #include <Window.h>
 
 #include "ChildProcess.h"
+#include "RegistrarGuard.h"
+#include "Scripting.h"
+#include "Statistics.h"
 #include "TestEnvironment.h"
 #include "Transport.h"
 
@@ -66,17 +69,6 @@ RunEcho(int fd)
 			break;
 	}
 	_exit(0);
-}
-
-
-double
-Median(std::vector<double>& samples)
-{
-	if (samples.empty())
-		return 0;
-	std::nth_element(samples.begin(), samples.begin() + samples.size() / 2,
-		samples.end());
-	return samples[samples.size() / 2];
 }
 
 
@@ -164,13 +156,7 @@ main(int argc, char** argv)
 	sRawSocket = pair[0];
 
 	bool ready = WaitUntil([] {
-		BMessenger messenger(kPeerSignature, sPeer);
-		BMessage request(B_COUNT_PROPERTIES);
-		request.AddSpecifier("Window");
-		BMessage reply;
-		int32 count = 0;
-		return messenger.SendMessage(&request, &reply) == B_OK
-			&& reply.FindInt32("result", &count) == B_OK && count == 1;
+		return CountWindows(BMessenger(kPeerSignature, sPeer)) == 1;
 	}, 10.0);
 	if (!ready) {
 		fprintf(stderr, "scripting_roundtrip: the peer application never"
@@ -204,12 +190,6 @@ main(int argc, char** argv)
 	waitpid(sRawEcho, nullptr, 0);
 	waitpid(sPeer, nullptr, 0);
 	// The peer's registrar, in the private folder, goes with the folder.
-	pid_t registrar = -1;
-	FILE* pidFile = fopen((environment.RuntimeDir() + "/kits/registrar.pid").c_str(), "r");
-	if (pidFile != nullptr) {
-		if (fscanf(pidFile, "%d", &registrar) == 1 && registrar > 0)
-			kill(registrar, SIGTERM);
-		fclose(pidFile);
-	}
+	RegistrarGuard(environment).Stop();
 	return 0;
 }

@@ -39,68 +39,49 @@
 
 #include <benchmark/benchmark.h>
 
-#include <Application.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <OS.h>
 #include <String.h>
 
 #include "ChildProcess.h"
-#include "CloseAndWait.h"
 #include "CompiledWindowRules.h"
 #include "NagSettings.h"
-#include "TestEnvironment.h"
+#include "Scripting.h"
+#include "Statistics.h"
+#include "TestSession.h"
 #include "TextFileLoader.h"
+#include "TobrelProgram.h"
 
 namespace {
 
-const char* const kSmallSettings = "Settings\n"
-	"NagApp1=application/x-vnd.Example-Browser\n";
-const char* const kSmallList = "Window rules\r\nTextCondition=Special offer\r\n";
+const std::string kSmallSettings = ListingSettings(false);
+const char* const kSmallList = kNagList;
 const size_t kFiftyMebibytes = 50u << 20;
 
 
-class Session {
+// The benchmark's session, with two settings folders: one with both files
+// small and valid, one with the case being measured.
+class Session : public TestSession {
 public:
-	Session()
-	{
-		fEnvironment.Apply();
-		fApplication = std::make_unique<BApplication>(
-			"application/x-vnd.tobrel-bad-files-bench");
-	}
-
-	const TestEnvironment& Environment() const { return fEnvironment; }
+	Session() : TestSession("application/x-vnd.tobrel-bad-files-bench") {}
 
 	// The session's environment for a program that reads its settings
 	// from the folder given.
-	std::vector<std::string> ChildEnvironment(const std::string& configFolder) const
+	std::vector<std::string> ChildEnvironmentReading(
+		const std::string& configFolder) const
 	{
-		std::vector<std::string> environment;
-		for (const std::string& entry : fEnvironment.ChildEnvironment()) {
-			if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0
-				&& entry.rfind("DISPLAY=", 0) != 0)
-				environment.push_back(entry);
-		}
-		environment.push_back("XDG_CONFIG_HOME=" + configFolder);
-		environment.push_back("DISPLAY=");
-		environment.push_back("KITS_DISPLAY=offscreen");
-		return environment;
+		return ChildEnvironment({"XDG_CONFIG_HOME=" + configFolder});
 	}
 
-	// Two settings folders: one with both files small and valid, one with
-	// the case being measured.
-	std::string SmallFolder() const { return fEnvironment.Root() + "/small"; }
-	std::string CaseFolder() const { return fEnvironment.Root() + "/case"; }
+	std::string SmallFolder() const { return Environment().Root() + "/small"; }
+	std::string CaseFolder() const { return Environment().Root() + "/case"; }
 
 	static Session& Get()
 	{
 		static Session& session = *new Session;
 		return session;
 	}
-
-private:
-	TestEnvironment fEnvironment;
-	std::unique_ptr<BApplication> fApplication;
 };
 
 
@@ -233,28 +214,12 @@ ProgramCommand()
 bool
 StatusWindowAnswers(pid_t team)
 {
-	BMessage request(B_GET_PROPERTY);
-	request.AddSpecifier("Label");
-	request.AddSpecifier("View", "tobrel button");
-	request.AddSpecifier("View", "tobrel status view");
-	request.AddSpecifier("Window", 0);
+	BMessage request = StatusViewRequest("Label", kButtonView);
 	BMessage reply;
 	const char* label;
 	return BMessenger(NULL, team).SendMessage(&request, &reply, 1000000, 1000000)
 			== B_OK
 		&& reply.FindString("result", &label) == B_OK;
-}
-
-
-double
-Median(std::vector<double> values)
-{
-	if (values.empty())
-		return -1;
-	std::sort(values.begin(), values.end());
-	size_t middle = values.size() / 2;
-	return values.size() % 2 == 1 ? values[middle]
-		: (values[middle - 1] + values[middle]) / 2;
 }
 
 
@@ -274,7 +239,8 @@ TimeToStatusWindow(const std::string& configFolder)
 {
 	bigtime_t start = system_time();
 	ChildProcess process(ProgramCommand(),
-		Session::Get().ChildEnvironment(configFolder), "/dev/null", "/dev/null");
+		Session::Get().ChildEnvironmentReading(configFolder), "/dev/null",
+		"/dev/null");
 	bool answered = false;
 	while (system_time() - start < 30000000) {
 		if ((answered = StatusWindowAnswers(process.Pid())))

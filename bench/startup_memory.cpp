@@ -27,76 +27,43 @@
 
 #include <benchmark/benchmark.h>
 
-#include <Application.h>
-#include <Message.h>
-#include <Messenger.h>
 #include <OS.h>
-#include <Roster.h>
 
 #include "ChildProcess.h"
-#include "CloseAndWait.h"
-#include "TestEnvironment.h"
+#include "Scripting.h"
+#include "TestSession.h"
+#include "TobrelProgram.h"
 
 namespace {
 
-// Watching from launch, the stand-in browser listed; a list file with
-// title rules that its windows below never meet, so the watcher goes on
-// scanning them.
-const char* const kSettings = "Tobrel settings\nAlwaysWuffer=yes\n"
-	"NagApp1=application/x-vnd.Example-Browser\n";
+// A list file with title rules that the stand-in's windows below never
+// meet, so the watcher, listing the stand-in and watching from launch, goes
+// on scanning them.
 const char* const kList = "Window rules\r\nTextCondition=Special offer\r\n"
 	"TextCondition=Win a prize\r\nSizeCondition=250x400\r\n";
 
 
 // The benchmark process: an application of the platform (without windows)
 // in a private session, so it can read the roster.
-class Session {
-public:
-	Session()
-	{
-		fEnvironment.Apply();
-		fEnvironment.WriteConfigFile("tobrel.config", kSettings);
-		fEnvironment.WriteConfigFile("wuffer.lst", kList);
-		fApplication = std::make_unique<BApplication>(
-			"application/x-vnd.tobrel-startup-bench");
-	}
-
-	std::vector<std::string> ChildEnvironment() const
-		{ return fEnvironment.ChildEnvironment({"DISPLAY=", "KITS_DISPLAY=offscreen"}); }
-
-	static Session& Get()
-	{
-		static Session& session = *new Session;
-		return session;
-	}
-
-private:
-	TestEnvironment fEnvironment;
-	std::unique_ptr<BApplication> fApplication;
-};
-
-
-bool
-IsActive(pid_t team)
+TestSession&
+BenchSession()
 {
-	app_info active;
-	return be_roster->GetActiveAppInfo(&active) == B_OK && active.team == team;
+	static TestSession& session = [] () -> TestSession& {
+		TestSession& made
+			= *new TestSession("application/x-vnd.tobrel-startup-bench");
+		WriteTobrelFiles(made, ListingSettings(true), kList);
+		return made;
+	}();
+	return session;
 }
 
 
-// Polls finely (the roster page is read without a message), for at most
-// the time given.
-template<typename Predicate>
+// Polls finely (the roster page is read without a message) until the team
+// is the active application, for at most 30 seconds.
 bool
-PollUntil(Predicate pred, bigtime_t timeout)
+BecomesActive(pid_t team)
 {
-	bigtime_t deadline = system_time() + timeout;
-	while (!pred()) {
-		if (system_time() >= deadline)
-			return false;
-		snooze(100);
-	}
-	return true;
+	return WaitUntil([&] { return IsActive(team); }, 30.0, 0.0001);
 }
 
 
@@ -105,8 +72,8 @@ Start(const char* program, const std::vector<std::string>& arguments = {})
 {
 	std::vector<std::string> argv = {BinaryPath(program)};
 	argv.insert(argv.end(), arguments.begin(), arguments.end());
-	return std::make_unique<ChildProcess>(argv,
-		Session::Get().ChildEnvironment(), "/dev/null", "/dev/null");
+	return std::make_unique<ChildProcess>(argv, BenchSession().ChildEnvironment(),
+		"/dev/null", "/dev/null");
 }
 
 
@@ -154,12 +121,12 @@ void
 StartUpToShownWindow(benchmark::State& state, const char* program,
 	std::vector<std::string> arguments)
 {
-	Session::Get();
+	BenchSession();
 	for (auto _ : state) {
 		bigtime_t start = system_time();
 		std::unique_ptr<ChildProcess> process = Start(program, arguments);
 		pid_t pid = process->Pid();
-		if (!PollUntil([&] { return IsActive(pid); }, 30000000)) {
+		if (!BecomesActive(pid)) {
 			state.SkipWithError("the window was not shown");
 			break;
 		}
@@ -184,7 +151,7 @@ MemoryOfShownProgram(benchmark::State& state, const char* program,
 	const std::vector<std::string>& arguments, Memory* memory)
 {
 	std::unique_ptr<ChildProcess> process = Start(program, arguments);
-	if (!PollUntil([&] { return IsActive(process->Pid()); }, 30000000)) {
+	if (!BecomesActive(process->Pid())) {
 		state.SkipWithError("a window was not shown");
 		return false;
 	}
@@ -197,7 +164,7 @@ MemoryOfShownProgram(benchmark::State& state, const char* program,
 void
 ResidentMemoryWhileWatching(benchmark::State& state)
 {
-	Session::Get();
+	BenchSession();
 	// Sums over the rounds: emptywindow, with text, tobrel.
 	double resident[3] = {};
 	double dirty[3] = {};
@@ -211,7 +178,7 @@ ResidentMemoryWhileWatching(benchmark::State& state)
 			break;
 
 		std::unique_ptr<ChildProcess> watcher = Start("tobrel");
-		if (!PollUntil([&] { return IsActive(watcher->Pid()); }, 30000000)) {
+		if (!BecomesActive(watcher->Pid())) {
 			state.SkipWithError("tobrel did not show its window");
 			break;
 		}
@@ -219,7 +186,7 @@ ResidentMemoryWhileWatching(benchmark::State& state)
 		// and the watcher scans it.
 		std::unique_ptr<ChildProcess> browser = Start("browsersim",
 			kBrowserWindows);
-		if (!PollUntil([&] { return IsActive(browser->Pid()); }, 30000000)) {
+		if (!BecomesActive(browser->Pid())) {
 			state.SkipWithError("browsersim did not show its windows");
 			break;
 		}

@@ -15,8 +15,10 @@
 #include <OS.h>
 #include <String.h>
 
+#include "BrowserSim.h"
 #include "CompiledWindowRules.h"
-#include "WatcherBenchSupport.h"
+#include "TestSession.h"
+#include "TobrelProgram.h"
 #include "WindowScanner.h"
 
 extern "C" {
@@ -93,8 +95,6 @@ posix_memalign(void** pointer, size_t alignment, size_t size)
 
 }	// extern "C"
 
-using namespace watcher_bench;
-
 namespace {
 
 // The stand-in browser, active, with one ordinary browser window; the
@@ -102,13 +102,12 @@ namespace {
 struct PollSetup {
 	explicit PollSetup(bool listed)
 		:
-		settings(listed
-			? (std::string("Settings\nNagApp1=") + kBrowserSignature + "\n").c_str()
-			: "Settings\nNagApp1=application/x-vnd.Other-Browser\n"),
+		session("application/x-vnd.tobrel-watcher-bench"),
+		settings(ListingSettings(false, listed ? kBrowserSignature
+			: "application/x-vnd.Other-Browser").c_str()),
 		rules(BString(kNagList))
 	{
-		browser = StartBrowser(session,
-			{"--window", "News", "0", "0", "640", "480"}, 1);
+		browser = StartActiveBrowser(session, WindowArgs("News", 640, 480), 1);
 		notices = new BLooper("notices");
 		notices->Run();
 	}
@@ -119,10 +118,10 @@ struct PollSetup {
 		notices->Quit();
 	}
 
-	Session session;
+	TestSession session;
 	BString settings;
 	CompiledWindowRules rules;
-	std::unique_ptr<ChildProcess> browser;
+	std::unique_ptr<BrowserSim> browser;
 	BLooper* notices;
 };
 
@@ -144,8 +143,8 @@ MeasurePolls(benchmark::State& state, bool listed)
 		state.SkipWithError("the stand-in browser did not start");
 		return;
 	}
-	WindowScanner scanner(setup.settings, setup.rules,
-		"suite/x-vnd.opera-browserwindow", setup.notices);
+	WindowScanner scanner(setup.settings, setup.rules, kBrowserSuite,
+		setup.notices);
 	app_info record;
 	// The first poll may set up what lasts (the roster's page, a connection).
 	Poll(scanner, record);
@@ -209,8 +208,8 @@ BM_WatcherThreadPollRate(benchmark::State& state)
 		std::atomic<int64_t> polls{0};
 		std::atomic<int64_t> allocations{0};
 	};
-	WindowScanner scanner(setup.settings, setup.rules,
-		"suite/x-vnd.opera-browserwindow", setup.notices);
+	WindowScanner scanner(setup.settings, setup.rules, kBrowserSuite,
+		setup.notices);
 	for (auto _ : state) {
 		Shared shared;
 		shared.scanner = &scanner;

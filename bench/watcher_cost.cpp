@@ -6,20 +6,49 @@
 // alone, with, so both kinds see the same machine and neither always comes
 // first; the figure is the job's speed with the watcher against its speed
 // alone.
+#include <sched.h>
+
 #include <cstdint>
 
 #include <benchmark/benchmark.h>
 
 #include <OS.h>
 
-#include "WatcherBenchSupport.h"
-
-using namespace watcher_bench;
+#include "ProcessInfo.h"
+#include "TestSession.h"
+#include "TobrelProgram.h"
 
 namespace {
 
 const bigtime_t kRoundTime = 250000;
 const int kRounds = 12;
+
+
+bool
+PinThread(pid_t thread, int cpu)
+{
+	cpu_set_t set;
+	CPU_ZERO(&set);
+	CPU_SET(cpu, &set);
+	return sched_setaffinity(thread, sizeof(set), &set) == 0;
+}
+
+
+// The last processor this process may run on.
+int
+LastAllowedProcessor()
+{
+	cpu_set_t set;
+	CPU_ZERO(&set);
+	if (sched_getaffinity(0, sizeof(set), &set) != 0)
+		return 0;
+	int last = 0;
+	for (int cpu = 0; cpu < CPU_SETSIZE; cpu++) {
+		if (CPU_ISSET(cpu, &set))
+			last = cpu;
+	}
+	return last;
+}
 
 
 // Work units done in the round's time on the calling thread.
@@ -45,8 +74,8 @@ RunJob(bigtime_t duration)
 void
 BM_WatcherCostToPinnedJob(benchmark::State& state)
 {
-	Session session;
-	std::unique_ptr<ChildProcess> watcher = StartWatcherOnTheBrowser(session);
+	TestSession session("application/x-vnd.tobrel-watcher-bench");
+	std::unique_ptr<TobrelProgram> watcher = StartWatchingTheBrowser(session);
 	if (watcher == nullptr) {
 		state.SkipWithError("the watcher program did not start");
 		return;
@@ -54,10 +83,10 @@ BM_WatcherCostToPinnedJob(benchmark::State& state)
 	pid_t pid = watcher->Pid();
 	pid_t watcherThread = -1;
 	int cpu = LastAllowedProcessor();
-	for (const auto& [thread, name] : ThreadsOf(pid)) {
-		PinThread(thread, cpu);
-		if (name == "wuffring_thread")
-			watcherThread = thread;
+	for (const ThreadInfo& thread : ThreadsOf(pid)) {
+		PinThread(thread.id, cpu);
+		if (thread.name == "wuffring_thread")
+			watcherThread = thread.id;
 	}
 	if (watcherThread < 0 || !PinThread(0, cpu)) {
 		state.SkipWithError("cannot find or pin the watcher thread");
@@ -75,7 +104,7 @@ BM_WatcherCostToPinnedJob(benchmark::State& state)
 		for (int round = 0; round < kRounds; round++) {
 			bool wantWatching = round % 4 == 0 || round % 4 == 3;
 			if (wantWatching != watching) {
-				PressStartStop();
+				watcher->PressStartStop();
 				watching = wantWatching;
 				snooze(20000);
 			}
@@ -90,7 +119,7 @@ BM_WatcherCostToPinnedJob(benchmark::State& state)
 		}
 		// How much the watcher spins when it has the processor to itself.
 		if (!watching) {
-			PressStartStop();
+			watcher->PressStartStop();
 			watching = true;
 		}
 		int64 before = ProcessorTime(pid, watcherThread);
@@ -98,7 +127,7 @@ BM_WatcherCostToPinnedJob(benchmark::State& state)
 		watcherTimeUnpinned += ProcessorTime(pid, watcherThread) - before;
 	}
 	if (watching)
-		PressStartStop();
+		watcher->PressStartStop();
 
 	double rounds = (double)kRounds / 2 * (double)state.iterations();
 	state.counters["job_speed_with_watcher_percent"]

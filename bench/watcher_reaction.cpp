@@ -17,41 +17,72 @@
 
 #include <OS.h>
 
-#include "WatcherBenchSupport.h"
-
-using namespace watcher_bench;
+#include "BrowserSim.h"
+#include "Scripting.h"
+#include "Statistics.h"
+#include "TestSession.h"
+#include "TobrelProgram.h"
 
 namespace {
 
 const int kOrdinaryWindows = 10;
 
 
+// A socket pair between this thread and one that sends back every byte it
+// reads: the raw round trip.
+class EchoPair {
+public:
+	EchoPair()
+	{
+		if (socketpair(AF_UNIX, SOCK_STREAM, 0, fPair) != 0)
+			return;
+		fEcho = std::thread([this] {
+			char byte;
+			while (read(fPair[1], &byte, 1) == 1) {
+				if (write(fPair[1], &byte, 1) != 1)
+					break;
+			}
+		});
+	}
+
+	~EchoPair()
+	{
+		if (!fEcho.joinable())
+			return;
+		shutdown(fPair[0], SHUT_RDWR);
+		close(fPair[0]);
+		fEcho.join();
+		close(fPair[1]);
+	}
+
+	bool IsValid() const { return fEcho.joinable(); }
+
+	bool RoundTrip()
+	{
+		char byte = 'x';
+		return write(fPair[0], &byte, 1) == 1 && read(fPair[0], &byte, 1) == 1;
+	}
+
+private:
+	int fPair[2] = {-1, -1};
+	std::thread fEcho;
+};
+
+
 // Median of many one-byte round trips over a socket pair, in microseconds.
 double
 MedianSocketRoundTrip(int rounds)
 {
-	int pair[2];
-	if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
+	EchoPair pair;
+	if (!pair.IsValid())
 		return 0;
-	std::thread echo([&] {
-		char byte;
-		while (read(pair[1], &byte, 1) == 1) {
-			if (write(pair[1], &byte, 1) != 1)
-				break;
-		}
-	});
 	std::vector<double> times;
-	char byte = 'x';
 	for (int i = 0; i < rounds; i++) {
 		bigtime_t start = system_time();
-		if (write(pair[0], &byte, 1) != 1 || read(pair[0], &byte, 1) != 1)
+		if (!pair.RoundTrip())
 			break;
 		times.push_back((double)(system_time() - start));
 	}
-	shutdown(pair[0], SHUT_RDWR);
-	close(pair[0]);
-	echo.join();
-	close(pair[1]);
 	return Percentile(times, 0.5);
 }
 
@@ -98,27 +129,15 @@ private:
 void
 BM_RawSocketRoundTrip(benchmark::State& state)
 {
-	int pair[2];
-	if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
+	EchoPair pair;
+	if (!pair.IsValid()) {
 		state.SkipWithError("no socket pair");
 		return;
 	}
-	std::thread echo([&] {
-		char byte;
-		while (read(pair[1], &byte, 1) == 1) {
-			if (write(pair[1], &byte, 1) != 1)
-				break;
-		}
-	});
-	char byte = 'x';
 	for (auto _ : state) {
-		if (write(pair[0], &byte, 1) != 1 || read(pair[0], &byte, 1) != 1)
+		if (!pair.RoundTrip())
 			break;
 	}
-	shutdown(pair[0], SHUT_RDWR);
-	close(pair[0]);
-	echo.join();
-	close(pair[1]);
 }
 BENCHMARK(BM_RawSocketRoundTrip)->Unit(benchmark::kMicrosecond);
 
@@ -126,29 +145,28 @@ BENCHMARK(BM_RawSocketRoundTrip)->Unit(benchmark::kMicrosecond);
 void
 BM_NagWindowReaction(benchmark::State& state)
 {
-	Session session;
-	std::unique_ptr<ChildProcess> watcher = StartWatcherOnTheBrowser(session);
+	TestSession session("application/x-vnd.tobrel-watcher-bench");
+	std::unique_ptr<TobrelProgram> watcher = StartWatchingTheBrowser(session);
 	if (watcher == nullptr) {
 		state.SkipWithError("the watcher program did not start");
 		return;
 	}
 
-	std::string logPath = session.Environment().Root() + "/browsersim.log";
-	std::vector<std::string> arguments = {"--log", logPath, "--log-times"};
+	std::vector<std::string> arguments = {"--log-times"};
 	for (int i = 0; i < kOrdinaryWindows; i++) {
 		std::vector<std::string> window = {"--window",
 			"Page " + std::to_string(i + 1), "0", "0", "640", "480"};
 		arguments.insert(arguments.end(), window.begin(), window.end());
 	}
-	std::unique_ptr<ChildProcess> browser = StartBrowser(session, arguments,
-		kOrdinaryWindows);
+	std::unique_ptr<BrowserSim> browser = StartActiveBrowser(session, arguments,
+		kOrdinaryWindows, BrowserSim::Log::kKept);
 	if (browser == nullptr) {
 		state.SkipWithError("the stand-in browser did not start");
 		return;
 	}
 
 	double roundTrip = MedianSocketRoundTrip(20000);
-	LogFollower log(logPath);
+	LogFollower log(browser->LogPath());
 	std::vector<double> reactions;
 	for (auto _ : state) {
 		BMessage open('bsop');

@@ -1,5 +1,6 @@
-// The window rules compiled once from the list text, answering exactly what
-// LiteralWindowRules answers for every title, frame and text, without
+// The window rules compiled once from the list text, answering for every
+// title, frame and text exactly what a literal reading of the text answers
+// (LiteralWindowRules, the reference form the tests hold it against), without
 // searching the text and without allocating.
 //
 // What the rules amount to, and what is kept of them:

@@ -1,7 +1,10 @@
 // hey through its real command line against a peer application.
 #include <gtest/gtest.h>
 
-#include "PeerTestSupport.h"
+#include "ChildProcess.h"
+#include "RegistrarGuard.h"
+#include "Scripting.h"
+#include "TestEnvironment.h"
 
 namespace {
 
@@ -20,10 +23,9 @@ protected:
 		ASSERT_TRUE(WaitForTeam(fPeer->Pid()));
 	}
 
-	CommandResult Hey(std::vector<std::string> arguments)
+	CommandResult Hey(const std::vector<std::string>& arguments)
 	{
-		arguments.insert(arguments.begin(), BinaryPath("hey"));
-		return RunCommand(arguments, fEnvironment.ChildEnvironment(), 20.0);
+		return RunHey(arguments, fEnvironment.ChildEnvironment(), 20.0);
 	}
 
 	TestEnvironment fEnvironment;

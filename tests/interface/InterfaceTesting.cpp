@@ -60,20 +60,20 @@ StatusLayout::Make()
 	layout.window->AddChild(layout.background);
 
 	uint32 follow = B_FOLLOW_LEFT | B_FOLLOW_TOP;
-	layout.startStop = new BButton(BRect(200, 10, 290, 55), "tobrel button",
+	layout.startStop = new BButton(kStartStopFrame, "tobrel button",
 		"Start Wuffering", new BMessage('nagb'), follow, B_WILL_DRAW | B_NAVIGABLE);
 	layout.startStop->MakeDefault(true);
 	layout.background->AddChild(layout.startStop);
-	layout.heading = new BStringView(BRect(10, 10, 150, 20), "status",
+	layout.heading = new BStringView(kHeadingFrame, "status",
 		"Wuffring Status!", follow, B_WILL_DRAW);
 	layout.background->AddChild(layout.heading);
-	layout.counter = new BStringView(BRect(10, 25, 150, 35), "nagged windows",
+	layout.counter = new BStringView(kCounterFrame, "nagged windows",
 		"0 Wuffered Windows", follow, B_WILL_DRAW);
 	layout.background->AddChild(layout.counter);
-	layout.about = new BButton(BRect(5, 65, 95, 115), "about", "About Tobrel...",
+	layout.about = new BButton(kAboutFrame, "about", "About Tobrel...",
 		new BMessage(B_ABOUT_REQUESTED), follow, B_WILL_DRAW | B_NAVIGABLE);
 	layout.background->AddChild(layout.about);
-	layout.homepage = new BStringView(BRect(120, 85, 295, 95), "homepage",
+	layout.homepage = new BStringView(kHomepageFrame, "homepage",
 		"Visit www.kelvorsmidt.example", follow, B_WILL_DRAW);
 	layout.homepage->SetHighColor(kHomepageRed);
 	layout.background->AddChild(layout.homepage);
@@ -125,9 +125,3 @@ PostKey(BWindow* window, const char* bytes)
 	window->PostMessage(&message);
 }
 
-
-bool
-IsReddish(rgb_color color)
-{
-	return color.red > color.green + 50 && color.red > color.blue + 50;
-}

@@ -17,10 +17,8 @@
 #include <View.h>
 #include <Window.h>
 
+#include "StatusWindowLayout.h"
 #include "TestEnvironment.h"
-
-const rgb_color kPanelGrey = { 219, 219, 219, 255 };
-const rgb_color kHomepageRed = { 219, 0, 0, 255 };
 
 // A window that notes the code of every message it gets in MessageReceived
 // (after running the hook, if one is set).
@@ -45,9 +43,10 @@ private:
 	std::vector<uint32> fCodes;
 };
 
-// The status window's layout: a background of (219, 219, 219), the
-// default Start/Stop button ('nagb'), three string views (the last in red)
-// and the About button (B_ABOUT_REQUESTED). Shown, with its thread running.
+// The status window's layout (StatusWindowLayout.h): a background of
+// (219, 219, 219), the default Start/Stop button ('nagb'), three string views
+// (the last in red) and the About button (B_ABOUT_REQUESTED). Shown, with its
+// thread running.
 struct StatusLayout {
 	RecordingWindow* window;
 	BView* background;
@@ -76,9 +75,5 @@ protected:
 // Posts a mouse message to the window at the point (window coordinates).
 void PostMouse(BWindow* window, uint32 what, BPoint where);
 void PostKey(BWindow* window, const char* bytes);
-
-// Whether the colour is clearly red: the text of the homepage line, even
-// where antialiasing mixes it with the background.
-bool IsReddish(rgb_color color);
 
 #endif // INTERFACE_TESTING_H

@@ -10,6 +10,7 @@
 #include <Messenger.h>
 
 #include "InterfaceTesting.h"
+#include "Scripting.h"
 
 namespace {
 
@@ -51,16 +52,6 @@ ResultString(const BMessage& reply)
 	const char* text = "";
 	EXPECT_EQ(reply.FindString("result", &text), B_OK) << reply.ToString();
 	return text;
-}
-
-std::vector<std::string>
-Suites(const BMessage& reply)
-{
-	std::vector<std::string> suites;
-	const char* suite;
-	for (int32 i = 0; reply.FindString("suites", i, &suite) == B_OK; i++)
-		suites.push_back(suite);
-	return suites;
 }
 
 }	// namespace

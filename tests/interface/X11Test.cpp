@@ -20,6 +20,7 @@
 #include "ChildProcess.h"
 #include "InterfaceTesting.h"
 #include "Screenshot.h"
+#include "XClient.h"
 #include "XvfbServer.h"
 
 namespace {
@@ -37,110 +38,10 @@ public:
 ::testing::Environment* const sEnvironment
 	= ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
-// A connection of the test's own, to look at the server from outside.
-class XClient {
-public:
-	XClient() : fConnection(xcb_connect(sServer->Display().c_str(), NULL)) {}
-	~XClient() { xcb_disconnect(fConnection); }
-
-	xcb_connection_t* Connection() const { return fConnection; }
-	xcb_window_t Root() const
-		{ return xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data->root; }
-
-	xcb_atom_t Atom(const char* name)
-	{
-		xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(fConnection,
-			xcb_intern_atom(fConnection, 0, strlen(name), name), NULL);
-		xcb_atom_t atom = reply != NULL ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
-		free(reply);
-		return atom;
-	}
-
-	// The property's bytes, and its type.
-	std::string Property(xcb_window_t window, xcb_atom_t property,
-		xcb_atom_t* type = NULL)
-	{
-		xcb_get_property_reply_t* reply = xcb_get_property_reply(fConnection,
-			xcb_get_property(fConnection, 0, window, property, XCB_ATOM_ANY, 0,
-				1 << 20), NULL);
-		std::string value;
-		if (reply != NULL) {
-			value.assign((const char*)xcb_get_property_value(reply),
-				xcb_get_property_value_length(reply));
-			if (type != NULL)
-				*type = reply->type;
-		}
-		free(reply);
-		return value;
-	}
-
-	// The top-level window with the title, once it is mapped; 0 when none
-	// shows up in time.
-	xcb_window_t FindMapped(const char* title)
-	{
-		for (int attempt = 0; attempt < 500; attempt++) {
-			xcb_query_tree_reply_t* tree = xcb_query_tree_reply(fConnection,
-				xcb_query_tree(fConnection, Root()), NULL);
-			xcb_window_t found = 0;
-			xcb_window_t* children = xcb_query_tree_children(tree);
-			for (int i = 0; tree != NULL && i < xcb_query_tree_children_length(tree); i++) {
-				if (Property(children[i], XCB_ATOM_WM_NAME) == title && IsViewable(children[i]))
-					found = children[i];
-			}
-			free(tree);
-			if (found != 0)
-				return found;
-			usleep(10000);
-		}
-		return 0;
-	}
-
-	bool IsViewable(xcb_window_t window)
-	{
-		xcb_get_window_attributes_reply_t* attributes
-			= xcb_get_window_attributes_reply(fConnection,
-				xcb_get_window_attributes(fConnection, window), NULL);
-		bool viewable = attributes != NULL
-			&& attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-		free(attributes);
-		return viewable;
-	}
-
-private:
-	xcb_connection_t* fConnection;
-};
-
-CommandResult
-Xdotool(const std::vector<std::string>& arguments)
-{
-	std::vector<std::string> argv = { "/usr/bin/xdotool" };
-	argv.insert(argv.end(), arguments.begin(), arguments.end());
-	return RunCommand(argv, { "DISPLAY=" + sServer->Display(), "PATH=/usr/bin:/bin" });
-}
-
 bool
 WaitFor(const std::function<bool()>& condition)
 {
-	for (int i = 0; i < 500; i++) {
-		if (condition())
-			return true;
-		usleep(10000);
-	}
-	return condition();
-}
-
-int
-CountReddish(const Screenshot& shot, BRect frame)
-{
-	int count = 0;
-	for (int y = (int)frame.top; y <= frame.bottom; y++) {
-		for (int x = (int)frame.left; x <= frame.right; x++) {
-			uint32 p = shot.Pixel(x, y);
-			count += IsReddish(rgb_color{ (uint8)(p >> 16), (uint8)(p >> 8),
-				(uint8)p, 255 });
-		}
-	}
-	return count;
+	return WaitUntil(condition, 5.0, 0.01);
 }
 
 }	// namespace
@@ -163,7 +64,7 @@ protected:
 		delete fApplication;
 	}
 
-	XClient fClient;
+	XClient fClient{sServer->Display()};
 };
 
 
@@ -217,7 +118,7 @@ TEST_F(X11Test, XdotoolClickInvokesTheButton)
 	StatusLayout layout = StatusLayout::Make();
 	xcb_window_t id = fClient.FindMapped("Tobrel Status");
 	ASSERT_NE(id, 0u);
-	CommandResult result = Xdotool({ "mousemove", "--sync", "--window",
+	CommandResult result = sServer->Xdotool({ "mousemove", "--sync", "--window",
 		std::to_string(id), "245", "30", "click", "1" });
 	EXPECT_EQ(result.status, 0) << result.err;
 	EXPECT_EQ(layout.window->WaitFor(1), (std::vector<uint32>{ 'nagb' }));
@@ -239,22 +140,10 @@ TEST_F(X11Test, DeleteWindowMessageAsksTheWindowToQuit)
 	xcb_window_t id = fClient.FindMapped("Reluctant");
 	ASSERT_NE(id, 0u);
 
-	auto sendDelete = [&] {
-		xcb_client_message_event_t message = {};
-		message.response_type = XCB_CLIENT_MESSAGE;
-		message.format = 32;
-		message.window = id;
-		message.type = fClient.Atom("WM_PROTOCOLS");
-		message.data.data32[0] = fClient.Atom("WM_DELETE_WINDOW");
-		message.data.data32[1] = XCB_CURRENT_TIME;
-		xcb_send_event(fClient.Connection(), 0, id, XCB_EVENT_MASK_NO_EVENT,
-			(const char*)&message);
-		xcb_flush(fClient.Connection());
-	};
-	sendDelete();
+	fClient.SendDeleteWindow(id);
 	EXPECT_TRUE(WaitFor([&] { return window->asked == 1; }));
 	EXPECT_EQ(be_app->CountWindows(), 1);
-	sendDelete();
+	fClient.SendDeleteWindow(id);
 	EXPECT_TRUE(WaitFor([&] { return be_app->CountWindows() == 0; }));
 	EXPECT_TRUE(WaitFor([&] { return !fClient.IsViewable(id); }));
 }
@@ -307,7 +196,7 @@ TEST_F(X11Test, FocusMakesTheWindowAndItsApplicationActive)
 		return !active;
 	}));
 
-	CommandResult result = Xdotool({ "windowfocus", "--sync", std::to_string(id) });
+	CommandResult result = sServer->Xdotool({ "windowfocus", "--sync", std::to_string(id) });
 	EXPECT_EQ(result.status, 0) << result.err;
 	EXPECT_TRUE(WaitFor([&] {
 		layout.window->Lock();

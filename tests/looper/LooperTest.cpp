@@ -19,6 +19,7 @@
 #include <OS.h>
 #include <ReplyRoute.h>
 
+#include "CapturingReplyRoute.h"
 #include "ChildProcess.h"
 
 namespace {
@@ -174,37 +175,6 @@ QuitFromOutside(BLooper* looper)
 	ASSERT_TRUE(looper->Lock());
 	looper->Quit();
 }
-
-
-// A route such as the transport attaches to an incoming message whose
-// sender waits: it keeps the reply for the test.
-class CapturingRoute : public kits::ReplyRoute {
-public:
-	status_t Deliver(const BMessage& reply) override
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		fReply = reply;
-		fArrived = true;
-		fChanged.notify_all();
-		return B_OK;
-	}
-
-	bool WaitForReply(BMessage* reply)
-	{
-		std::unique_lock<std::mutex> guard(fLock);
-		if (!fChanged.wait_for(guard, std::chrono::seconds(10),
-				[this] { return fArrived; }))
-			return false;
-		*reply = fReply;
-		return true;
-	}
-
-private:
-	std::mutex fLock;
-	std::condition_variable fChanged;
-	bool fArrived = false;
-	BMessage fReply;
-};
 
 
 BMessage*
@@ -426,7 +396,7 @@ TEST(LooperTest, IncomingMessagesToAnIdleLooperAreHandledOnTheArrivingThread)
 	looper->Run();
 	const int32 token = looper->Token();
 
-	auto route = std::make_shared<CapturingRoute>();
+	auto route = std::make_shared<CapturingReplyRoute>();
 	ASSERT_EQ(kits::deliver_incoming_message(Incoming(kEcho, 1, route), token),
 		B_OK);
 	// Handled before deliver returned, on this thread, with the reply out.

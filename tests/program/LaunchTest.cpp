@@ -10,24 +10,12 @@
 
 #include "ResourceFormat.h"
 #include "ResourceReader.h"
+#include "Scripting.h"
 #include "TobrelProgram.h"
 
 using kits::ResourceReader;
 
 namespace {
-
-const std::vector<std::string> kNagAndNews = {
-	"--window", "Special offer", "0", "0", "400", "300",
-	"--window", "News", "0", "0", "400", "300"};
-
-
-bool
-IsActive(pid_t team)
-{
-	app_info active;
-	return be_roster->GetActiveAppInfo(&active) == B_OK && active.team == team;
-}
-
 
 struct SecondLaunchCase {
 	const char* name;
@@ -51,7 +39,7 @@ TEST_P(SecondLaunchTest, EndsAtOnceAndActivatesTheFirst)
 		path = StrippedCopy(fSession.Environment());
 		ASSERT_FALSE(path.empty()) << "strip failed";
 	}
-	TobrelProgram first(fSession, "", path);
+	TobrelProgram first(fSession, {.path = path});
 	ASSERT_TRUE(first.Started()) << first.Errors();
 	// Something else is active when the second launch comes.
 	BrowserSim browser(fSession, {"--plain-window", "Elsewhere", "0", "0",
@@ -59,8 +47,7 @@ TEST_P(SecondLaunchTest, EndsAtOnceAndActivatesTheFirst)
 	ASSERT_TRUE(browser.Started());
 	ASSERT_TRUE(WaitUntil([&] { return !IsActive(first.Process().Pid()); }, 10.0));
 
-	CommandResult second = RunCommand({path},
-		EnvironmentOnDisplay(fSession, ""), 15.0);
+	CommandResult second = RunCommand({path}, fSession.ChildEnvironment(), 15.0);
 	EXPECT_FALSE(second.timedOut);
 	EXPECT_EQ(second.status, 0) << second.err;
 
@@ -125,10 +112,9 @@ TEST(ProgramResourcesTest, SurviveStripWithBothIcons)
 TEST(ProgramStartUpTest, NagWindowOpenAtLaunchIsClosedAndCounted)
 {
 	TestSession session;
-	session.Environment().WriteConfigFile("tobrel.config",
-		SettingsListingTheBrowser(true));
-	session.Environment().WriteConfigFile("wuffer.lst", kSpecialOfferList);
-	BrowserSim browser(session, kNagAndNews, 2);
+	WriteTobrelFiles(session, ListingSettings(true));
+	BrowserSim browser(session, Concat({WindowArgs("Special offer"),
+		WindowArgs("News")}), 2);
 	ASSERT_TRUE(browser.Started());
 
 	TobrelProgram program(session);
@@ -141,8 +127,8 @@ TEST(ProgramStartUpTest, NagWindowOpenAtLaunchIsClosedAndCounted)
 		return browser.WindowTitles() == std::vector<std::string>{"News"};
 	}, 20.0));
 	EXPECT_TRUE(WaitUntil([&] {
-		return program.Counter() == "1 Wuffered Windows";
-	}, 10.0)) << program.Counter();
+		return program.CounterThroughHey() == "1 Wuffered Windows";
+	}, 10.0)) << program.CounterThroughHey();
 	EXPECT_TRUE(program.Process().Running()) << program.Errors();
 }
 

@@ -1,7 +1,8 @@
 // The window rules, answered straight from the list text: every question
 // searches the text afresh from its start, copying each value it looks at.
-// This is the plain statement of the rules; CompiledWindowRules answers the
-// same from a form compiled once and is what the watcher uses.
+// This is the plain statement of the rules, kept with the tests as their
+// reference; CompiledWindowRules answers the same from a form compiled once
+// and is what the watcher uses.
 //
 // A window is closed when its title meets a title condition, or its size
 // meets the size conditions, and no exception spares it:

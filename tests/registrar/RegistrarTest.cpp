@@ -15,7 +15,11 @@
 #include <Roster.h>
 
 #include "AppSession.h"
-#include "PeerTestSupport.h"
+#include "ChildProcess.h"
+#include "ProcessInfo.h"
+#include "RegistrarGuard.h"
+#include "Scripting.h"
+#include "TestEnvironment.h"
 
 namespace {
 

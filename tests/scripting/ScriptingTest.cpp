@@ -21,7 +21,9 @@
 #include <ReplyRoute.h>
 #include <Window.h>
 
+#include "CapturingReplyRoute.h"
 #include "ChildProcess.h"
+#include "Scripting.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -76,68 +78,31 @@ const WindowSpec kWindows[] = {
 };
 
 
-// Where the transport's thread would hold a reply for another team. It
-// also notes how many windows the application lists at the very moment
-// the reply is handed over.
-class CapturingRoute : public kits::ReplyRoute {
+// Notes how many windows the application lists at the very moment the
+// reply is handed over.
+class WindowCountingRoute : public CapturingReplyRoute {
 public:
-	status_t Deliver(const BMessage& reply) override
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		fReply = reply;
-		fWindowsAtReply = be_app->CountWindows();
-		fArrived = true;
-		fChanged.notify_all();
-		return B_OK;
-	}
+	int32 WindowsAtReply() const { return fWindowsAtReply; }
 
-	int32 WindowsAtReply()
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		return fWindowsAtReply;
-	}
-
-	bool WaitForReply(BMessage* reply)
-	{
-		std::unique_lock<std::mutex> guard(fLock);
-		if (!fChanged.wait_for(guard, std::chrono::seconds(10),
-				[this] { return fArrived; }))
-			return false;
-		*reply = fReply;
-		return true;
-	}
+protected:
+	void AtDelivery() override { fWindowsAtReply = be_app->CountWindows(); }
 
 private:
-	std::mutex fLock;
-	std::condition_variable fChanged;
-	bool fArrived = false;
-	BMessage fReply;
-	int32 fWindowsAtReply = -1;
+	std::atomic<int32> fWindowsAtReply{-1};
 };
 
 
 // Hands a request to the application as the transport does for a sender
 // in another team that waits, and gives the route its reply will take.
-std::shared_ptr<CapturingRoute>
+std::shared_ptr<WindowCountingRoute>
 DeliverFromOutside(BMessage request)
 {
-	auto route = std::make_shared<CapturingRoute>();
+	auto route = std::make_shared<WindowCountingRoute>();
 	BMessage* incoming = new BMessage(request);
 	kits::MessageAccess::SetDelivered(*incoming, route, 1, true);
 	EXPECT_EQ(kits::deliver_incoming_message(incoming,
 		kits::kPreferredHandlerToken), B_OK);
 	return route;
-}
-
-
-BMessage
-WindowRequest(uint32 what, const char* property, int32 index)
-{
-	BMessage request(what);
-	if (property != NULL)
-		request.AddSpecifier(property);
-	request.AddSpecifier("Window", index);
-	return request;
 }
 
 
@@ -149,17 +114,6 @@ NamedWindowRequest(uint32 what, const char* property, const char* title)
 		request.AddSpecifier(property);
 	request.AddSpecifier("Window", title);
 	return request;
-}
-
-
-std::vector<std::string>
-Suites(const BMessage& reply)
-{
-	std::vector<std::string> suites;
-	const char* suite;
-	for (int32 i = 0; reply.FindString("suites", i, &suite) == B_OK; i++)
-		suites.push_back(suite);
-	return suites;
 }
 
 

@@ -9,40 +9,13 @@
 #include <View.h>
 
 #include "AboutText.h"
+#include "StatusWindowLayout.h"
 #include "StatusWindowTesting.h"
 #include "WindowPixels.h"
 
 using kits::WindowPixels;
 
 namespace {
-
-const rgb_color kBackground = {219, 219, 219, 255};
-
-// The frames of the background view's children, in its coordinates.
-const BRect kStartStop(200, 10, 290, 55);
-const BRect kAbout(5, 65, 95, 115);
-const BRect kHomepage(120, 85, 295, 95);
-const BRect kChildFrames[] = {kStartStop, BRect(10, 10, 150, 20),
-	BRect(10, 25, 150, 35), kAbout, kHomepage};
-
-
-bool
-InsideAnyChild(int32 x, int32 y)
-{
-	for (const BRect& frame : kChildFrames) {
-		if (frame.Contains(BPoint(x, y)))
-			return true;
-	}
-	return false;
-}
-
-
-bool
-IsReddish(rgb_color c)
-{
-	return c.red > c.green + 50 && c.red > c.blue + 50;
-}
-
 
 int
 Brightness(rgb_color c)
@@ -86,7 +59,7 @@ TEST_F(StatusWindowTest, BackgroundFillsEverythingOutsideTheViews)
 	int wrong = 0;
 	for (int32 y = 0; y < pixels.Height(); y++) {
 		for (int32 x = 0; x < pixels.Width(); x++) {
-			if (!InsideAnyChild(x, y) && pixels.At(x, y) != kBackground) {
+			if (!InsideAnyStatusChild(x, y) && pixels.At(x, y) != kPanelGrey) {
 				if (wrong++ < 5)
 					ADD_FAILURE() << "(" << x << ", " << y << ") is not the background";
 			}
@@ -107,7 +80,7 @@ TEST_F(StatusWindowTest, HomepageLineIsRedWithinItsFrameAndFitsIt)
 		for (int32 x = 0; x < pixels.Width(); x++) {
 			if (!IsReddish(pixels.At(x, y)))
 				continue;
-			EXPECT_TRUE(kHomepage.Contains(BPoint(x, y))) << x << ", " << y;
+			EXPECT_TRUE(kHomepageFrame.Contains(BPoint(x, y))) << x << ", " << y;
 			red++;
 			rightmostRed = std::max(rightmostRed, x);
 		}
@@ -115,8 +88,8 @@ TEST_F(StatusWindowTest, HomepageLineIsRedWithinItsFrameAndFitsIt)
 	EXPECT_GT(red, 60);
 	// The whole line is drawn: it ends short of the frame's right edge
 	// instead of being cut there.
-	EXPECT_LT(rightmostRed, (int32)kHomepage.right - 1);
-	EXPECT_LE(be_plain_font->StringWidth(kHomepageLine), kHomepage.Width());
+	EXPECT_LT(rightmostRed, (int32)kHomepageFrame.right - 1);
+	EXPECT_LE(be_plain_font->StringWidth(kHomepageLine), kHomepageFrame.Width());
 }
 
 
@@ -127,12 +100,13 @@ TEST_F(StatusWindowTest, StartStopButtonIsDrawnAsTheDefaultButton)
 
 	// The default button's ring is dark all round; the About button's
 	// own edge, drawn the ordinary way, is lighter.
-	int defaultRing = BrightestOfRing(pixels, kStartStop);
-	int ordinaryEdge = BrightestOfRing(pixels, kAbout);
+	int defaultRing = BrightestOfRing(pixels, kStartStopFrame);
+	int ordinaryEdge = BrightestOfRing(pixels, kAboutFrame);
 	EXPECT_LT(defaultRing, 80);
 	EXPECT_GT(ordinaryEdge, defaultRing + 20);
 	// Inside the ring the button face is lighter than the background.
-	BPoint middle((kStartStop.left + kStartStop.right) / 2, kStartStop.top + 6);
+	BPoint middle((kStartStopFrame.left + kStartStopFrame.right) / 2,
+		kStartStopFrame.top + 6);
 	EXPECT_GT(Brightness(pixels.At((int32)middle.x, (int32)middle.y)),
-		Brightness(kBackground));
+		Brightness(kPanelGrey));
 }

@@ -1,33 +1,15 @@
-#include "WatcherTestSupport.h"
+#include "BrowserSim.h"
 
 #include <sstream>
 
-#include <Messenger.h>
-#include <OS.h>
+#include <Message.h>
+
+#include "Scripting.h"
 
 const char* const kBrowserSignature = "application/x-vnd.Example-Browser";
 const char* const kBrowserSuite = "suite/x-vnd.opera-browserwindow";
 
 namespace {
-
-const bigtime_t kScriptTimeout = 5000000;
-
-
-// Sets NAME=value in an environment, in place of what it had.
-void
-SetVariable(std::vector<std::string>& environment, const std::string& name,
-	const std::string& value)
-{
-	std::string prefix = name + "=";
-	for (auto it = environment.begin(); it != environment.end();) {
-		if (it->compare(0, prefix.size(), prefix) == 0)
-			it = environment.erase(it);
-		else
-			++it;
-	}
-	environment.push_back(prefix + value);
-}
-
 
 std::vector<std::string>
 SplitLines(const std::string& text)
@@ -43,39 +25,20 @@ SplitLines(const std::string& text)
 } // namespace
 
 
-TestSession::TestSession(const char* signature)
-{
-	fEnvironment.Apply();
-	fApplication = std::make_unique<BApplication>(signature);
-}
-
-
-TestSession::~TestSession()
-{
-	fApplication.reset();
-}
-
-
-std::vector<std::string>
-TestSession::ChildEnvironment() const
-{
-	std::vector<std::string> environment = fEnvironment.ChildEnvironment();
-	SetVariable(environment, "DISPLAY", "");
-	return environment;
-}
-
-
 BrowserSim::BrowserSim(const TestSession& session,
 		const std::vector<std::string>& arguments, int32 windowCount,
-		const std::string& signature)
+		const std::string& signature, Log log)
 	:
 	fSignature(signature)
 {
-	static int sSerial = 0;
-	fLogPath = session.Environment().Root() + "/browsersim-"
-		+ std::to_string(++sSerial) + ".log";
 	std::vector<std::string> argv = {BinaryPath("browsersim"), "--signature",
-		signature, "--log", fLogPath};
+		signature};
+	if (log == Log::kKept) {
+		static int sSerial = 0;
+		fLogPath = session.Environment().Root() + "/browsersim-"
+			+ std::to_string(++sSerial) + ".log";
+		argv.insert(argv.end(), {"--log", fLogPath});
+	}
 	argv.insert(argv.end(), arguments.begin(), arguments.end());
 	fProcess = std::make_unique<ChildProcess>(argv, session.ChildEnvironment());
 	fStarted = WaitUntil([&] {
@@ -116,14 +79,7 @@ BrowserSim::LogLinesFrom(size_t mark) const
 int32
 BrowserSim::CountWindows() const
 {
-	BMessage request(B_COUNT_PROPERTIES);
-	request.AddSpecifier("Window");
-	BMessage reply;
-	int32 count = -1;
-	if (Script(fSignature.c_str(), request, &reply) != B_OK
-		|| reply.FindInt32("result", &count) != B_OK)
-		return -1;
-	return count;
+	return ::CountWindows(fSignature.c_str());
 }
 
 
@@ -133,9 +89,7 @@ BrowserSim::WindowTitles() const
 	std::vector<std::string> titles;
 	int32 count = CountWindows();
 	for (int32 i = 0; i < count; i++) {
-		BMessage request(B_GET_PROPERTY);
-		request.AddSpecifier("Title");
-		request.AddSpecifier("Window", i);
+		BMessage request = WindowRequest(B_GET_PROPERTY, "Title", i);
 		BMessage reply;
 		const char* title = "";
 		if (Script(fSignature.c_str(), request, &reply) != B_OK
@@ -150,43 +104,27 @@ BrowserSim::WindowTitles() const
 bool
 BrowserSim::Activate() const
 {
-	BMessage request(B_SET_PROPERTY);
-	request.AddBool("data", true);
-	request.AddSpecifier("Active");
-	request.AddSpecifier("Window", 0);
-	BMessage reply;
-	if (Script(fSignature.c_str(), request, &reply) != B_OK)
-		return false;
-	team_id team = Record().team;
-	return WaitUntil([&] {
-		app_info active;
-		return be_roster->GetActiveAppInfo(&active) == B_OK
-			&& active.team == team;
-	}, 10.0);
+	return ActivateFirstWindow(fSignature.c_str(), Record().team);
 }
 
 
-status_t
-Script(const char* signature, BMessage& request, BMessage* reply)
+bool
+BrowserSim::WaitUntilActive(double seconds) const
 {
-	BMessenger messenger(signature);
-	return messenger.SendMessage(&request, reply, kScriptTimeout,
-		kScriptTimeout);
+	return WaitUntil([&] { return IsActive(Pid()); }, seconds);
 }
 
 
-std::vector<std::string>
-BrowserWindowRequests(int32 index)
+std::unique_ptr<BrowserSim>
+StartActiveBrowser(const TestSession& session,
+	const std::vector<std::string>& arguments, int32 windowCount,
+	BrowserSim::Log log)
 {
-	std::string window = "Window[" + std::to_string(index) + "]";
-	return {"SUIT " + window, "PGET Title; " + window, "PGET Frame; " + window};
-}
-
-
-std::string
-QuitRequestLine(int32 index)
-{
-	return "_QRQ Window[" + std::to_string(index) + "] shortcut=false";
+	auto browser = std::make_unique<BrowserSim>(session, arguments, windowCount,
+		kBrowserSignature, log);
+	if (!browser->Started() || !browser->WaitUntilActive())
+		return nullptr;
+	return browser;
 }
 
 
@@ -195,4 +133,14 @@ WindowArgs(const char* title, int32 width, int32 height, const char* kind)
 {
 	return {kind, title, "0", "0", std::to_string(width),
 		std::to_string(height)};
+}
+
+
+std::vector<std::string>
+Concat(std::initializer_list<std::vector<std::string>> parts)
+{
+	std::vector<std::string> all;
+	for (const auto& part : parts)
+		all.insert(all.end(), part.begin(), part.end());
+	return all;
 }

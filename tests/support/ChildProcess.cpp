@@ -115,6 +115,20 @@ ChildProcess::Stop(double graceSeconds)
 	return fStatus.value_or(-1);
 }
 
+std::unique_ptr<ChildProcess>
+StartProgram(const TestEnvironment& environment, const std::string& program,
+	const std::vector<std::string>& arguments)
+{
+	std::vector<std::string> argv = {BinaryPath(program)};
+	argv.insert(argv.end(), arguments.begin(), arguments.end());
+	static int count = 0;
+	std::string base = environment.Root() + "/" + program + "-"
+		+ std::to_string(++count);
+	return std::make_unique<ChildProcess>(argv, environment.ChildEnvironment(),
+		base + ".out", base + ".err");
+}
+
+
 CommandResult
 RunCommand(const std::vector<std::string>& argv,
 	const std::vector<std::string>& environment, double seconds)
@@ -136,4 +150,14 @@ RunCommand(const std::vector<std::string>& argv,
 	result.out = ReadWholeFile(outPath);
 	result.err = ReadWholeFile(errPath);
 	return result;
+}
+
+
+CommandResult
+RunHey(const std::vector<std::string>& arguments,
+	const std::vector<std::string>& environment, double seconds)
+{
+	std::vector<std::string> argv = {BinaryPath("hey")};
+	argv.insert(argv.end(), arguments.begin(), arguments.end());
+	return RunCommand(argv, environment, seconds);
 }

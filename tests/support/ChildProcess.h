@@ -5,11 +5,16 @@
 #ifndef CHILD_PROCESS_H
 #define CHILD_PROCESS_H
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <sys/types.h>
+
+#include "WaitUntil.h"
+
+class TestEnvironment;
 
 class ChildProcess {
 public:
@@ -43,6 +48,11 @@ private:
 	std::optional<int> fStatus;
 };
 
+// Starts build/bin/<program> with the arguments in the environment's
+// private folders; standard output and error go to files in its root.
+std::unique_ptr<ChildProcess> StartProgram(const TestEnvironment& environment,
+	const std::string& program, const std::vector<std::string>& arguments);
+
 struct CommandResult {
 	int status = -1;		// exit status, or -1 when it did not end normally
 	bool timedOut = false;
@@ -55,10 +65,8 @@ struct CommandResult {
 CommandResult RunCommand(const std::vector<std::string>& argv,
 	const std::vector<std::string>& environment, double seconds = 10.0);
 
-// Polls pred every few milliseconds until it holds or the time is up.
-template<typename Predicate>
-bool WaitUntil(Predicate pred, double seconds);
-
-#include "ChildProcess.inl"
+// Runs build/bin/hey with the arguments.
+CommandResult RunHey(const std::vector<std::string>& arguments,
+	const std::vector<std::string>& environment, double seconds = 10.0);
 
 #endif // CHILD_PROCESS_H

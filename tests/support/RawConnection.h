@@ -17,6 +17,8 @@ public:
 	RawConnection& operator=(const RawConnection&) = delete;
 
 	bool IsConnected() const { return fFD >= 0; }
+	// The socket, for reading frames off it.
+	int Descriptor() const { return fFD; }
 
 	// Sends the bytes in one message, with the descriptors attached
 	// (SCM_RIGHTS) when there are any. False when not all went out (the

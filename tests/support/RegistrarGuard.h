@@ -1,35 +1,29 @@
-// Helpers of the tests that run applications in other processes: starting
-// the peer program, waiting until a team answers, and stopping the
-// registrar that the peers started (it lives in a session of its own, so
-// the test stops it by the pid it published).
-#ifndef PEER_TEST_SUPPORT_H
-#define PEER_TEST_SUPPORT_H
+// The registrar of a test's private session, found through the files it
+// keeps in the platform's runtime folder: its pid and its socket, and the
+// sockets of the teams. The registrar that the session's applications start
+// lives in a process group of its own, so a test stops it by the pid it
+// published, with a RegistrarGuard.
+#ifndef REGISTRAR_GUARD_H
+#define REGISTRAR_GUARD_H
 
-#include <memory>
 #include <string>
-#include <vector>
 
 #include <sys/types.h>
 
-#include "ChildProcess.h"
-#include "TestEnvironment.h"
+class TestEnvironment;
 
 // The platform's runtime folder under a test environment.
 std::string KitsRuntimeDir(const TestEnvironment& environment);
-
-// Starts build/bin/<program> with the arguments in the environment's
-// private folders; standard output and error go to files in its root.
-std::unique_ptr<ChildProcess> StartProgram(const TestEnvironment& environment,
-	const std::string& program, const std::vector<std::string>& arguments);
-
-// True once the team's socket accepts a connection and says hello (within
-// seconds). The calling process must have applied the environment.
-bool WaitForTeam(pid_t team, double seconds = 10.0);
+// The socket of a team, and the registrar's, in that folder.
+std::string TeamSocketPath(const TestEnvironment& environment, pid_t team);
+std::string RegistrarSocketPath(const TestEnvironment& environment);
 
 // The registrar's pid from its pid file; -1 when there is none.
 pid_t RegistrarPid(const TestEnvironment& environment);
-// The process exists and has not ended (a zombie counts as ended).
-bool IsProcessAlive(pid_t pid);
+
+// Stops the registrar whose pid file is in the platform's runtime folder
+// given, if one runs: SIGTERM, SIGKILL when it does not end at once.
+void StopRegistrar(const std::string& kitsRuntimeDir);
 
 // Stops the environment's registrar, if one runs, when it goes out of
 // scope (and on Stop).
@@ -39,10 +33,13 @@ public:
 		: fEnvironment(environment) {}
 	~RegistrarGuard() { Stop(); }
 
+	RegistrarGuard(const RegistrarGuard&) = delete;
+	RegistrarGuard& operator=(const RegistrarGuard&) = delete;
+
 	void Stop();
 
 private:
 	const TestEnvironment& fEnvironment;
 };
 
-#endif // PEER_TEST_SUPPORT_H
+#endif // REGISTRAR_GUARD_H

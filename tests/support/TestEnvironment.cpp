@@ -11,6 +11,30 @@
 
 extern char** environ;
 
+namespace {
+
+// "NAME=" of an entry "NAME=value".
+std::string
+NameOf(const std::string& entry)
+{
+	return entry.substr(0, entry.find('=') + 1);
+}
+
+
+bool
+IsNamedIn(const std::string& entry, const std::vector<std::string>& entries)
+{
+	std::string name = NameOf(entry);
+	for (const std::string& other : entries) {
+		if (NameOf(other) == name)
+			return true;
+	}
+	return false;
+}
+
+}	// namespace
+
+
 TestEnvironment::TestEnvironment()
 {
 	const char* tmp = getenv("TMPDIR");
@@ -59,16 +83,21 @@ TestEnvironment::Apply() const
 std::vector<std::string>
 TestEnvironment::ChildEnvironment(const std::vector<std::string>& extra) const
 {
+	// A child reads the first entry of a name, so each name stands once.
+	std::vector<std::string> given = {"XDG_CONFIG_HOME=" + fConfig,
+		"XDG_RUNTIME_DIR=" + fRuntime};
+	for (const std::string& entry : extra) {
+		std::erase_if(given, [&](const std::string& earlier) {
+			return NameOf(earlier) == NameOf(entry);
+		});
+		given.push_back(entry);
+	}
 	std::vector<std::string> result;
 	for (char** entry = environ; *entry != nullptr; entry++) {
-		if (strncmp(*entry, "XDG_CONFIG_HOME=", 16) == 0
-			|| strncmp(*entry, "XDG_RUNTIME_DIR=", 16) == 0)
-			continue;
-		result.emplace_back(*entry);
+		if (!IsNamedIn(*entry, given))
+			result.emplace_back(*entry);
 	}
-	result.push_back("XDG_CONFIG_HOME=" + fConfig);
-	result.push_back("XDG_RUNTIME_DIR=" + fRuntime);
-	result.insert(result.end(), extra.begin(), extra.end());
+	result.insert(result.end(), given.begin(), given.end());
 	return result;
 }
 

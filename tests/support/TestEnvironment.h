@@ -29,7 +29,8 @@ public:
 	void Apply() const;
 
 	// The environment for a child process: this process's environment with
-	// the two variables replaced. Extra entries ("NAME=value") are added.
+	// the two variables replaced. Extra entries ("NAME=value") take the
+	// place of what this process has under the same names.
 	std::vector<std::string> ChildEnvironment(
 		const std::vector<std::string>& extra = {}) const;
 

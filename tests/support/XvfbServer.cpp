@@ -99,3 +99,12 @@ XvfbServer::Stop()
 	waitpid(fPid, NULL, 0);
 	fPid = -1;
 }
+
+
+CommandResult
+XvfbServer::Xdotool(const std::vector<std::string>& arguments) const
+{
+	std::vector<std::string> argv = {"/usr/bin/xdotool"};
+	argv.insert(argv.end(), arguments.begin(), arguments.end());
+	return RunCommand(argv, {"DISPLAY=" + fDisplay, "PATH=/usr/bin:/bin"}, 15.0);
+}

@@ -6,8 +6,11 @@
 #define XVFB_SERVER_H
 
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
+
+#include "ChildProcess.h"
 
 class XvfbServer {
 public:
@@ -22,6 +25,10 @@ public:
 	const std::string& Display() const { return fDisplay; }
 
 	void Stop();
+
+	// Runs xdotool on this display (what a person does with the mouse and
+	// the keyboard).
+	CommandResult Xdotool(const std::vector<std::string>& arguments) const;
 
 	static const char* ProgramPath();
 

@@ -4,9 +4,6 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <cstring>
-#include <atomic>
 #include <random>
 #include <thread>
 
@@ -14,8 +11,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -25,10 +20,15 @@
 #include <Messenger.h>
 #include <OS.h>
 
+#include "ChildProcess.h"
 #include "FrameReader.h"
 #include "FrameWriter.h"
 #include "MessageDelivery.h"
-#include "PeerTestSupport.h"
+#include "OtherUserPeer.h"
+#include "RawConnection.h"
+#include "RegistrarGuard.h"
+#include "Scripting.h"
+#include "TestEnvironment.h"
 #include "Transport.h"
 
 using namespace kits;
@@ -79,67 +79,6 @@ protected:
 	std::vector<std::unique_ptr<ChildProcess>> fPeers;
 };
 
-
-BMessage
-WindowRequest(uint32 what, const char* property, int32 index)
-{
-	BMessage request(what);
-	if (property != nullptr)
-		request.AddSpecifier(property);
-	request.AddSpecifier("Window", index);
-	return request;
-}
-
-
-int32
-CountWindows(BMessenger& messenger)
-{
-	BMessage request(B_COUNT_PROPERTIES);
-	request.AddSpecifier("Window");
-	BMessage reply;
-	int32 count = -1;
-	if (messenger.SendMessage(&request, &reply) != B_OK
-		|| reply.FindInt32("result", &count) != B_OK)
-		return -1;
-	return count;
-}
-
-
-// A connection to the team's socket that speaks raw bytes.
-int
-ConnectRaw(pid_t team, const TestEnvironment& environment)
-{
-	sockaddr_un address = {};
-	address.sun_family = AF_UNIX;
-	std::string path = KitsRuntimeDir(environment) + "/team-"
-		+ std::to_string(team);
-	strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-	if (fd >= 0 && connect(fd, (sockaddr*)&address, sizeof(address)) != 0) {
-		close(fd);
-		return -1;
-	}
-	return fd;
-}
-
-
-// Reads until the peer closes the connection or the time is up; true when
-// it closed.
-bool
-WaitForClose(int fd, int milliseconds, std::string* received = nullptr)
-{
-	while (true) {
-		pollfd entry = { fd, POLLIN, 0 };
-		if (poll(&entry, 1, milliseconds) <= 0)
-			return false;
-		char buffer[4096];
-		ssize_t got = recv(fd, buffer, sizeof(buffer), 0);
-		if (got <= 0)
-			return true;
-		if (received != nullptr)
-			received->append(buffer, (size_t)got);
-	}
-}
 
 }	// namespace
 
@@ -247,13 +186,14 @@ TEST_F(CrossTeamTest, CarriesOnWhenTheSenderHasGone)
 	std::string frame;
 	ASSERT_EQ(FrameWriter::Compose(kFrameRequest, kFrameWantsReply, 1,
 		kPreferredHandlerToken, slow, &frame), B_OK);
-	int fd = ConnectRaw(peer, fEnvironment);
-	ASSERT_GE(fd, 0);
-	char hello[256];
-	ASSERT_GT(recv(fd, hello, sizeof(hello), 0), 0) << "not accepted";
-	ASSERT_EQ(send(fd, frame.data(), frame.size(), MSG_NOSIGNAL),
-		(ssize_t)frame.size());
-	close(fd);
+	{
+		RawConnection connection(TeamSocketPath(fEnvironment, peer));
+		ASSERT_TRUE(connection.IsConnected());
+		char hello[256];
+		ASSERT_GT(recv(connection.Descriptor(), hello, sizeof(hello), 0), 0)
+			<< "not accepted";
+		ASSERT_TRUE(connection.Send(frame));
+	}
 	usleep(400000);
 	ExpectAnswers(peer);
 }
@@ -262,8 +202,10 @@ TEST_F(CrossTeamTest, CarriesOnWhenTheSenderHasGone)
 TEST_F(CrossTeamTest, ASlowReaderGetsEveryReplyInOrderAndHoldsUpNobody)
 {
 	pid_t peer = StartPeer({});
-	int fd = ConnectRaw(peer, fEnvironment);
-	ASSERT_GE(fd, 0);
+	auto connection = std::make_unique<RawConnection>(
+		TeamSocketPath(fEnvironment, peer));
+	ASSERT_TRUE(connection->IsConnected());
+	int fd = connection->Descriptor();
 	FrameReader reader(frame_kind_bit(kFrameHello) | frame_kind_bit(kFrameReply));
 	FrameHeader header;
 	BMessage message;
@@ -284,8 +226,7 @@ TEST_F(CrossTeamTest, ASlowReaderGetsEveryReplyInOrderAndHoldsUpNobody)
 			kPreferredHandlerToken, echo, &frame), B_OK);
 		requests += frame;
 	}
-	ASSERT_EQ(send(fd, requests.data(), requests.size(), MSG_NOSIGNAL),
-		(ssize_t)requests.size());
+	ASSERT_TRUE(connection->Send(requests));
 	ExpectAnswers(peer);
 
 	for (uint32 serial = 1; serial <= kRequests; serial++) {
@@ -299,7 +240,7 @@ TEST_F(CrossTeamTest, ASlowReaderGetsEveryReplyInOrderAndHoldsUpNobody)
 		EXPECT_EQ(message.FindString("word", &echoed), B_OK);
 		EXPECT_EQ(echoed, word + std::to_string(serial));
 	}
-	close(fd);
+	connection.reset();
 	ExpectAnswers(peer);
 }
 
@@ -484,16 +425,16 @@ TEST_F(CrossTeamTest, CutsMalformedBytesAndCarriesOn)
 
 	for (const Case& test : all) {
 		SCOPED_TRACE(test.name);
-		int fd = ConnectRaw(peer, fEnvironment);
-		ASSERT_GE(fd, 0);
-		ASSERT_EQ(send(fd, test.bytes.data(), test.bytes.size(), MSG_NOSIGNAL),
-			(ssize_t)test.bytes.size());
-		if (test.closeAfter)
-			shutdown(fd, SHUT_WR);
 		std::string received;
-		EXPECT_TRUE(WaitForClose(fd, 5000, &received))
-			<< "the connection was not cut";
-		close(fd);
+		{
+			RawConnection connection(TeamSocketPath(fEnvironment, peer));
+			ASSERT_TRUE(connection.IsConnected());
+			ASSERT_TRUE(connection.Send(test.bytes));
+			if (test.closeAfter)
+				connection.ShutdownWrite();
+			EXPECT_TRUE(connection.WaitForClose(5000, &received))
+				<< "the connection was not cut";
+		}
 
 		// The hello, and the reply when a good frame came first.
 		FrameReader reader(frame_kind_bit(kFrameHello)
@@ -506,30 +447,6 @@ TEST_F(CrossTeamTest, CutsMalformedBytesAndCarriesOn)
 
 		ExpectAnswers(peer);
 	}
-}
-
-
-// Sends bytes with descriptors attached in one message.
-bool
-SendWithDescriptors(int fd, const std::string& bytes,
-	const std::vector<int>& descriptors)
-{
-	iovec vector = { const_cast<char*>(bytes.data()), bytes.size() };
-	alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)] = {};
-	msghdr message = {};
-	message.msg_iov = &vector;
-	message.msg_iovlen = 1;
-	if (!descriptors.empty()) {
-		message.msg_control = control;
-		message.msg_controllen = CMSG_SPACE(sizeof(int) * descriptors.size());
-		cmsghdr* header = CMSG_FIRSTHDR(&message);
-		header->cmsg_level = SOL_SOCKET;
-		header->cmsg_type = SCM_RIGHTS;
-		header->cmsg_len = CMSG_LEN(sizeof(int) * descriptors.size());
-		memcpy(CMSG_DATA(header), descriptors.data(),
-			sizeof(int) * descriptors.size());
-	}
-	return sendmsg(fd, &message, MSG_NOSIGNAL) == (ssize_t)bytes.size();
 }
 
 
@@ -566,19 +483,18 @@ TEST_F(CrossTeamTest, TakesOnlyItsSendersOwnReplyChannel)
 	};
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.name);
-		int fd = ConnectRaw(peer, fEnvironment);
-		ASSERT_GE(fd, 0);
-		ASSERT_TRUE(SendWithDescriptors(fd, test.bytes, test.descriptors));
-		EXPECT_EQ(WaitForClose(fd, test.cut ? 5000 : 300), test.cut);
+		RawConnection connection(TeamSocketPath(fEnvironment, peer));
+		ASSERT_TRUE(connection.IsConnected());
+		ASSERT_TRUE(connection.Send(test.bytes, test.descriptors));
+		EXPECT_EQ(connection.WaitForClose(test.cut ? 5000 : 300), test.cut);
 		if (!test.cut) {
 			// The reply comes on the channel, not on the connection.
-			ASSERT_TRUE(SendWithDescriptors(fd, request, {}));
+			ASSERT_TRUE(connection.Send(request));
 			pollfd entry = { pair[0], POLLIN, 0 };
 			EXPECT_EQ(poll(&entry, 1, 5000), 1);
 			char buffer[256];
 			EXPECT_GT(recv(pair[0], buffer, sizeof(buffer), MSG_DONTWAIT), 0);
 		}
-		close(fd);
 	}
 	for (int fd : { pair[0], pair[1], other[0], other[1], file, datagrams[0],
 			datagrams[1] })
@@ -595,44 +511,18 @@ TEST_F(CrossTeamTest, RefusesAPeerOfAnotherUser)
 	// The folder is closed to others; opened for this test alone, so that
 	// what refuses the other user is the check of its credentials.
 	std::string folder = KitsRuntimeDir(fEnvironment);
-	std::string socketPath = folder + "/team-" + std::to_string(peer);
+	std::string socketPath = TeamSocketPath(fEnvironment, peer);
 	ASSERT_EQ(chmod(fEnvironment.Root().c_str(), 0755), 0);
 	ASSERT_EQ(chmod(fEnvironment.RuntimeDir().c_str(), 0755), 0);
 	ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
 	ASSERT_EQ(chmod(socketPath.c_str(), 0777), 0);
 
-	int report[2];
-	ASSERT_EQ(pipe(report), 0);
-	pid_t child = fork();
-	ASSERT_GE(child, 0);
-	if (child == 0) {
-		// 0: refused at once without a hello; 1: accepted (or it spoke);
-		// 2: could not connect; 3: could not drop to the other user.
-		char result = 3;
-		if (setgid(65534) == 0 && setuid(65534) == 0) {
-			int fd = ConnectRaw(peer, fEnvironment);
-			if (fd < 0) {
-				result = 2;
-			} else {
-				std::string garbage(64, 'g');
-				send(fd, garbage.data(), garbage.size(), MSG_NOSIGNAL);
-				std::string received;
-				result = WaitForClose(fd, 5000, &received) && received.empty()
-					? 0 : 1;
-			}
-		}
-		ssize_t ignored = write(report[1], &result, 1);
-		(void)ignored;
-		_exit(0);
-	}
-	close(report[1]);
-	char result = -1;
-	ASSERT_EQ(read(report[0], &result, 1), 1);
-	close(report[0]);
-	waitpid(child, nullptr, 0);
-	if (result == 3)
-		GTEST_SKIP() << "cannot drop to uid 65534 here";
-	EXPECT_EQ(result, 0) << "the other user's connection was not refused";
+	PeerReport other = SendAsUser(kOtherUser, socketPath, std::string(64, 'g'),
+		5000);
+	if (other.result == PeerReport::kNoSwitch)
+		GTEST_SKIP() << "cannot drop to uid " << kOtherUser << " here";
+	EXPECT_EQ(other.result, PeerReport::kRefused)
+		<< "the other user's connection was not refused";
 	ExpectAnswers(peer);
 }
 
@@ -646,13 +536,8 @@ TEST_F(CrossTeamTest, ReachesTeamsThroughADeepRuntimeFolder)
 	std::filesystem::create_directories(deep);
 	chmod(deep.c_str(), 0700);
 	setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
-	std::vector<std::string> environment;
-	for (const std::string& entry : fEnvironment.ChildEnvironment()) {
-		if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
-			environment.push_back(entry);
-	}
-	environment.push_back("XDG_RUNTIME_DIR=" + deep);
-	ChildProcess peerProcess({ BinaryPath("scripting_peer") }, environment);
+	ChildProcess peerProcess({ BinaryPath("scripting_peer") },
+		fEnvironment.ChildEnvironment({ "XDG_RUNTIME_DIR=" + deep }));
 	pid_t peer = peerProcess.Pid();
 	ASSERT_TRUE(WaitForTeam(peer));
 	ExpectAnswers(peer);
@@ -662,9 +547,5 @@ TEST_F(CrossTeamTest, ReachesTeamsThroughADeepRuntimeFolder)
 		return access((deep + "/kits/registrar.pid").c_str(), F_OK) == 0;
 	}, 5.0));
 	peerProcess.Stop();
-	std::ifstream in(deep + "/kits/registrar.pid");
-	pid_t registrar = -1;
-	in >> registrar;
-	if (registrar > 0)
-		kill(registrar, SIGTERM);
+	StopRegistrar(deep + "/kits");
 }

@@ -10,7 +10,8 @@
 #include <Message.h>
 
 #include "MessageDelivery.h"
-#include "PeerTestSupport.h"
+#include "RegistrarGuard.h"
+#include "TestEnvironment.h"
 #include "Transport.h"
 
 using namespace kits;
@@ -37,8 +38,7 @@ TEST(TransportLifecycleTest, StartsStopsAndStartsAgain)
 {
 	TestEnvironment environment;
 	environment.Apply();
-	std::string socket = KitsRuntimeDir(environment) + "/team-"
-		+ std::to_string(getpid());
+	std::string socket = TeamSocketPath(environment, getpid());
 
 	for (int round = 0; round < 2; round++) {
 		SCOPED_TRACE(round);

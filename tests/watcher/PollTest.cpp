@@ -8,18 +8,18 @@
 
 #include <OS.h>
 
-#include "WatcherProgram.h"
+#include "BrowserLog.h"
+#include "TobrelProgram.h"
 
 namespace {
 
-const std::vector<std::string> kNagAndNews = {
-	"--window", "Special offer", "0", "0", "400", "300",
-	"--window", "News", "0", "0", "400", "300"};
+const std::vector<std::string> kNagAndNews = Concat({WindowArgs("Special offer"),
+	WindowArgs("News")});
 
 
 // Whether the watcher thread stays off the processor for a while.
 bool
-WatcherStaysIdle(const WatcherProgram& program)
+WatcherStaysIdle(const TobrelProgram& program)
 {
 	int64 before = program.WatcherProcessorTime();
 	snooze(300000);
@@ -56,7 +56,7 @@ TEST_P(StartUpTest, LabelAndWatcherFollowTheFirstAlwaysWufferEntry)
 		fSession.Environment().WriteConfigFile("tobrel.config", *c.settings);
 	fSession.Environment().WriteConfigFile("wuffer.lst", kNagList);
 
-	WatcherProgram program(fSession);
+	TobrelProgram program(fSession);
 	ASSERT_TRUE(program.Started()) << program.Errors();
 	EXPECT_EQ(program.Label(), c.label);
 
@@ -108,14 +108,11 @@ protected:
 
 TEST_F(WatcherProgramTest, FirstPollClosesTheNagWindowAndJudgesMyBankByItsOwnTitle)
 {
-	fSession.Environment().WriteConfigFile("tobrel.config", ListingSettings(false));
-	fSession.Environment().WriteConfigFile("wuffer.lst", kNagList);
-	WatcherProgram program(fSession);
+	WriteTobrelFiles(fSession, ListingSettings(false));
+	TobrelProgram program(fSession);
 	ASSERT_TRUE(program.Started()) << program.Errors();
-	BrowserSim browser(fSession, {
-		"--window", "Special offer", "0", "0", "400", "300",
-		"--window", "My Bank", "0", "0", "400", "300",
-		"--window", "News", "0", "0", "400", "300"}, 3);
+	BrowserSim browser(fSession, Concat({WindowArgs("Special offer"),
+		WindowArgs("My Bank"), WindowArgs("News")}), 3);
 	ASSERT_TRUE(browser.Started());
 	size_t mark = browser.LogLines().size();
 
@@ -143,10 +140,9 @@ TEST_F(WatcherProgramTest, FirstPollClosesTheNagWindowAndJudgesMyBankByItsOwnTit
 
 TEST_F(WatcherProgramTest, UnlistedActiveApplicationGetsNoRequest)
 {
-	fSession.Environment().WriteConfigFile("tobrel.config",
+	WriteTobrelFiles(fSession,
 		ListingSettings(true, "application/x-vnd.Other-Browser"));
-	fSession.Environment().WriteConfigFile("wuffer.lst", kNagList);
-	WatcherProgram program(fSession);
+	TobrelProgram program(fSession);
 	ASSERT_TRUE(program.Started()) << program.Errors();
 	BrowserSim browser(fSession, kNagAndNews, 2);
 	ASSERT_TRUE(browser.Started());
@@ -161,15 +157,13 @@ TEST_F(WatcherProgramTest, UnlistedActiveApplicationGetsNoRequest)
 
 TEST_F(WatcherProgramTest, ApplicationThatQuitsDuringAScanLeavesTheWatcherWorking)
 {
-	fSession.Environment().WriteConfigFile("tobrel.config", ListingSettings(true));
-	fSession.Environment().WriteConfigFile("wuffer.lst", kNagList);
-	WatcherProgram program(fSession);
+	WriteTobrelFiles(fSession, ListingSettings(true));
+	TobrelProgram program(fSession);
 	ASSERT_TRUE(program.Started()) << program.Errors();
 
 	{
-		BrowserSim slow(fSession, {"--reply-delay", "50",
-			"--window", "News", "0", "0", "400", "300",
-			"--window", "Weather", "0", "0", "400", "300"}, 2);
+		BrowserSim slow(fSession, Concat({{"--reply-delay", "50"},
+			WindowArgs("News"), WindowArgs("Weather")}), 2);
 		ASSERT_TRUE(slow.Started());
 		size_t mark = slow.LogLines().size();
 		ASSERT_TRUE(WaitUntil([&] {

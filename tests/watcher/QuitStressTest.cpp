@@ -8,7 +8,7 @@
 
 #include <OS.h>
 
-#include "WatcherProgram.h"
+#include "TobrelProgram.h"
 
 namespace {
 
@@ -22,18 +22,16 @@ class WatcherQuit : public ::testing::TestWithParam<int> {};
 TEST_P(WatcherQuit, QuittingWhileTheWatcherScansEndsCleanlyEveryTime)
 {
 	TestSession session;
-	session.Environment().WriteConfigFile("tobrel.config", ListingSettings(true));
-	session.Environment().WriteConfigFile("wuffer.lst", kNagList);
+	WriteTobrelFiles(session, ListingSettings(true));
 	// Windows that decline to quit keep the watcher busy with them: every
 	// poll scans, asks them to quit and posts notices.
-	BrowserSim browser(session, {"--decline-quit",
-		"--window", "Special offer", "0", "0", "400", "300",
-		"--window", "News", "0", "0", "400", "300",
-		"--window", "Special offer", "0", "0", "400", "300"}, 3);
+	BrowserSim browser(session, Concat({{"--decline-quit"},
+		WindowArgs("Special offer"), WindowArgs("News"),
+		WindowArgs("Special offer")}), 3);
 	ASSERT_TRUE(browser.Started());
 
 	for (int round = 0; round < kRoundsPerCase; round++) {
-		WatcherProgram program(session);
+		TobrelProgram program(session);
 		ASSERT_TRUE(program.Started()) << "round " << round << "\n"
 			<< program.Errors();
 		// The program's window took the activation; give it back.

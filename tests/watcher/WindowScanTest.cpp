@@ -10,15 +10,16 @@
 #include <Looper.h>
 #include <String.h>
 
+#include "BrowserLog.h"
+#include "BrowserSim.h"
 #include "CompiledWindowRules.h"
-#include "WatcherTestSupport.h"
+#include "MessageCodes.h"
+#include "TobrelProgram.h"
 #include "WindowScanner.h"
 
 namespace {
 
-const char* const kSettings
-	= "Settings\nNagApp1=application/x-vnd.Example-Browser\n";
-const char* const kList = "Window rules\r\nTextCondition=Special offer\r\n";
+const std::string kSettings = ListingSettings(false);
 
 
 // Stands in for the status window: counts the notices.
@@ -28,7 +29,7 @@ public:
 
 	void MessageReceived(BMessage* message) override
 	{
-		if (message->what == 'nags')
+		if (message->what == kMsgNagNotice)
 			fCount++;
 		else
 			BLooper::MessageReceived(message);
@@ -39,23 +40,6 @@ public:
 private:
 	std::atomic<int32> fCount{0};
 };
-
-
-std::vector<std::string>
-Concat(std::initializer_list<std::vector<std::string>> parts)
-{
-	std::vector<std::string> all;
-	for (const auto& part : parts)
-		all.insert(all.end(), part.begin(), part.end());
-	return all;
-}
-
-
-std::vector<std::string>
-Args(std::initializer_list<std::vector<std::string>> windows)
-{
-	return Concat(windows);
-}
 
 
 class WindowScanTest : public ::testing::Test {
@@ -74,9 +58,9 @@ protected:
 
 	// One call of the scan, as KillWindow makes it; the requests it sent.
 	std::vector<std::string> ScanOnce(BrowserSim& browser,
-		const char* settings = kSettings, const char* list = kList)
+		const std::string& settings = kSettings, const char* list = kNagList)
 	{
-		BString settingsText(settings);
+		BString settingsText(settings.c_str());
 		CompiledWindowRules rules{BString(list)};
 		size_t mark = browser.LogLines().size();
 		WindowScanner(settingsText, rules, kBrowserSuite, fNotices)
@@ -128,7 +112,7 @@ TEST_F(WindowScanTest, EveryMatchingEntryScansAfreshAndOthersSendNothing)
 TEST_F(WindowScanTest, WindowsThatAreNotBrowserWindowsOrDoNotAnswerStayOpen)
 {
 	// Every window would be closed by its title, were it examined.
-	BrowserSim browser(fSession, Args({
+	BrowserSim browser(fSession, Concat({
 		WindowArgs("Special offer", 400, 300, "--plain-window"),
 		{"--window-without", "Title", "Special offer", "0", "0", "400", "300"},
 		{"--window-without", "Frame", "Special offer", "0", "0", "400", "300"},
@@ -151,7 +135,7 @@ TEST_F(WindowScanTest, WindowBehindAClosedOneIsJudgedByItsOwnSuitesAndTitle)
 	// Closing the first window moves every other one up an index. The next
 	// nag window, then a plain window with a nag title and then My Bank
 	// come to index 0 in turn; only the nag browser window is closed there.
-	BrowserSim browser(fSession, Args({
+	BrowserSim browser(fSession, Concat({
 		WindowArgs("Special offer"),
 		WindowArgs("Special offer"),
 		WindowArgs("Special offer", 400, 300, "--plain-window"),
@@ -174,7 +158,7 @@ TEST_F(WindowScanTest, WindowBehindAClosedOneIsJudgedByItsOwnSuitesAndTitle)
 
 TEST_F(WindowScanTest, WindowThatDeclinesToQuitIsAskedAtMostTheBoundAndTheScanGoesOn)
 {
-	BrowserSim browser(fSession, Args({{"--decline-quit"},
+	BrowserSim browser(fSession, Concat({{"--decline-quit"},
 		WindowArgs("Special offer"), WindowArgs("News"),
 		WindowArgs("Special offer")}), 3);
 	ASSERT_TRUE(browser.Started());
@@ -200,15 +184,15 @@ TEST_F(WindowScanTest, ApplicationThatQuitsInTheMiddleOfAScanOnlyEndsItsRequests
 {
 	// Held replies keep the scan inside the conversation long enough to
 	// end the stand-in between two requests.
-	BrowserSim browser(fSession, Args({{"--reply-delay", "100"},
+	BrowserSim browser(fSession, Concat({{"--reply-delay", "100"},
 		WindowArgs("Special offer"), WindowArgs("Special offer"),
 		WindowArgs("Special offer")}), 3);
 	ASSERT_TRUE(browser.Started());
 	app_info record = browser.Record();
 	size_t mark = browser.LogLines().size();
 
-	BString settings(kSettings);
-	CompiledWindowRules rules{BString(kList)};
+	BString settings(kSettings.c_str());
+	CompiledWindowRules rules{BString(kNagList)};
 	std::atomic<bool> done{false};
 	std::thread scan([&] {
 		WindowScanner(settings, rules, kBrowserSuite, fNotices).Run(record);

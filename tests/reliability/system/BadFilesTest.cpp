@@ -16,7 +16,7 @@
 
 #include <OS.h>
 
-#include "WatcherProgram.h"
+#include "TobrelProgram.h"
 
 namespace {
 
@@ -124,7 +124,8 @@ protected:
 	{
 		fSession.Environment().WriteConfigFile(otherName, otherBytes);
 		PutAtPath(fSession.Environment().ConfigDir() + "/" + name, file);
-		fProgram = std::make_unique<WatcherProgram>(fSession, LauncherFor(file));
+		fProgram = std::make_unique<TobrelProgram>(fSession,
+			TobrelLaunch{.launcher = LauncherFor(file)});
 		if (!fProgram->Started() && !fProgram->Process().Running()) {
 			std::optional<int> status = fProgram->Process().Wait(0);
 			if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 77)
@@ -140,10 +141,9 @@ protected:
 	// browser came up starts the next scan.
 	void StartBrowserAndLetTheWatcherWork(bool scanned)
 	{
-		fBrowser = std::make_unique<BrowserSim>(fSession, std::vector<std::string>{
-			"--window", "Special offer", "0", "0", "400", "300",
-			"--window", "Special offe", "0", "0", "400", "300",
-			"--window", "News", "0", "0", "400", "300"}, -1);
+		fBrowser = std::make_unique<BrowserSim>(fSession, Concat({
+			WindowArgs("Special offer"), WindowArgs("Special offe"),
+			WindowArgs("News")}), -1);
 		ASSERT_TRUE(fBrowser->Started());
 		size_t mark = fBrowser->LogLines().size();
 		if (scanned) {
@@ -163,17 +163,8 @@ protected:
 		EXPECT_EQ(fBrowser->LogLinesFrom(mark), std::vector<std::string>{});
 	}
 
-	void QuitWithStatusZero()
-	{
-		ASSERT_TRUE(fProgram->CloseWindow());
-		std::optional<int> status = fProgram->Process().Wait(15.0);
-		ASSERT_TRUE(status.has_value()) << "no exit";
-		EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-			<< "status " << *status << "\n" << fProgram->Errors();
-	}
-
 	TestSession fSession;
-	std::unique_ptr<WatcherProgram> fProgram;
+	std::unique_ptr<TobrelProgram> fProgram;
 	std::unique_ptr<BrowserSim> fBrowser;
 };
 
@@ -263,7 +254,7 @@ TEST_P(SettingsFileTest, StartsAndWatchesWhatTheTextSays)
 	EXPECT_EQ(fBrowser->WindowTitles(), left);
 	EXPECT_EQ(fProgram->Counter(), c.browserWatched ? "1 Wuffered Windows"
 		: "0 Wuffered Windows");
-	QuitWithStatusZero();
+	EXPECT_TRUE(fProgram->ClosingEndsWithStatusZero(15.0));
 }
 
 
@@ -337,7 +328,7 @@ TEST_P(ListFileTest, StartsAndClosesWhatTheRulesSay)
 	EXPECT_EQ(fBrowser->WindowTitles(), c.left);
 	EXPECT_EQ(fProgram->Counter(), std::to_string(3 - c.left.size())
 		+ " Wuffered Windows");
-	QuitWithStatusZero();
+	EXPECT_TRUE(fProgram->ClosingEndsWithStatusZero(15.0));
 }
 
 

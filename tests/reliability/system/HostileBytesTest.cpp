@@ -13,7 +13,6 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -26,11 +25,13 @@
 #include "FrameReader.h"
 #include "FrameWriter.h"
 #include "MessageDelivery.h"
-#include "PeerTestSupport.h"
+#include "ProcessInfo.h"
 #include "RawConnection.h"
+#include "RegistrarGuard.h"
 #include "RegistrarProtocol.h"
+#include "TestSeed.h"
+#include "TobrelProgram.h"
 #include "Transport.h"
-#include "WatcherProgram.h"
 
 using namespace kits;
 
@@ -126,32 +127,23 @@ class HostileBytesTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		fSession.Environment().WriteConfigFile("tobrel.config",
-			ListingSettings(false));
-		fSession.Environment().WriteConfigFile("wuffer.lst", kNagList);
-		fProgram = std::make_unique<WatcherProgram>(fSession);
+		WriteTobrelFiles(fSession, ListingSettings(false));
+		fProgram = std::make_unique<TobrelProgram>(fSession);
 		ASSERT_TRUE(fProgram->Started()) << fProgram->Errors();
-		fBrowser = std::make_unique<BrowserSim>(fSession,
-			std::vector<std::string>{"--window", "Special offer", "0", "0",
-				"400", "300", "--window", "News", "0", "0", "400", "300"}, 2);
+		fBrowser = std::make_unique<BrowserSim>(fSession, Concat({
+			WindowArgs("Special offer"), WindowArgs("News")}), 2);
 		ASSERT_TRUE(fBrowser->Started());
 
-		std::string folder = KitsRuntimeDir(fSession.Environment());
+		const TestEnvironment& environment = fSession.Environment();
 		pid_t registrar = RegistrarPid(fSession.Environment());
 		ASSERT_TRUE(IsProcessAlive(registrar));
 		fTargets = {
-			{"tobrel", TeamSocket(fProgram->Process().Pid()), false,
-				fProgram->Process().Pid()},
-			{"browsersim", TeamSocket(fBrowser->Process().Pid()), false,
-				fBrowser->Process().Pid()},
-			{"registrar", folder + "/" + kRegistrarSocketName, true, registrar},
+			{"tobrel", TeamSocketPath(environment, fProgram->Pid()), false,
+				fProgram->Pid()},
+			{"browsersim", TeamSocketPath(environment, fBrowser->Pid()), false,
+				fBrowser->Pid()},
+			{"registrar", RegistrarSocketPath(environment), true, registrar},
 		};
-	}
-
-	std::string TeamSocket(pid_t team) const
-	{
-		return KitsRuntimeDir(fSession.Environment()) + "/team-"
-			+ std::to_string(team);
 	}
 
 	// The watcher still works: started now, it closes the nag window; and
@@ -163,11 +155,7 @@ protected:
 			return fBrowser->WindowTitles() == std::vector<std::string>{"News"}
 				&& fProgram->Counter() == "1 Wuffered Windows";
 		}, 20.0)) << fProgram->Errors();
-		ASSERT_TRUE(fProgram->CloseWindow());
-		std::optional<int> status = fProgram->Process().Wait(10.0);
-		ASSERT_TRUE(status.has_value()) << "tobrel did not end";
-		EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-			<< "status " << *status << "\n" << fProgram->Errors();
+		EXPECT_TRUE(fProgram->ClosingEndsWithStatusZero(10.0));
 	}
 
 	// The target answers a request of the ordinary kind, as its users send
@@ -329,7 +317,7 @@ protected:
 	}
 
 	TestSession fSession;
-	std::unique_ptr<WatcherProgram> fProgram;
+	std::unique_ptr<TobrelProgram> fProgram;
 	std::unique_ptr<BrowserSim> fBrowser;
 	std::vector<Target> fTargets;
 };
@@ -369,15 +357,6 @@ RandomBlob(std::mt19937& random, const std::string& good)
 	}
 }
 
-
-uint32
-RandomSeed()
-{
-	if (const char* given = getenv("TOBREL_HOSTILE_SEED"))
-		return (uint32)strtoul(given, nullptr, 10);
-	return std::random_device()();
-}
-
 }	// namespace
 
 
@@ -406,13 +385,12 @@ TEST_F(HostileBytesTest, CutsEveryMalformedFrameAndCarriesOn)
 	close(pair[1]);
 
 	// hey, a new application, is served by all three.
-	CommandResult count = RunCommand({BinaryPath("hey"), "-r", kBrowserSignature,
-		"count", "Window"}, fSession.ChildEnvironment());
+	CommandResult count = RunHey({"-r", kBrowserSignature, "count", "Window"},
+		fSession.ChildEnvironment());
 	EXPECT_EQ(count.status, 0) << count.err;
 	EXPECT_EQ(count.out, "2\n");
-	CommandResult label = RunCommand({BinaryPath("hey"), "-r", kTobrelSignature,
-		"get", "Label", "of", "View", "tobrel button", "of", "View",
-		"tobrel status view", "of", "Window", "0"}, fSession.ChildEnvironment());
+	CommandResult label = RunHey(HeyStatusViewArguments("Label", kButtonView),
+		fSession.ChildEnvironment());
 	EXPECT_EQ(label.status, 0) << label.err;
 	EXPECT_EQ(label.out, "Start Wuffering\n");
 
@@ -422,7 +400,7 @@ TEST_F(HostileBytesTest, CutsEveryMalformedFrameAndCarriesOn)
 
 TEST_F(HostileBytesTest, CutsRandomBytesAndCarriesOn)
 {
-	uint32 seed = RandomSeed();
+	uint32 seed = TestSeed("TOBREL_HOSTILE_SEED");
 	printf("random bytes from seed %u (TOBREL_HOSTILE_SEED=%u repeats them)\n",
 		seed, seed);
 	RecordProperty("seed", std::to_string(seed));
@@ -461,15 +439,8 @@ TEST_F(HostileBytesTest, CutsAPeerThatNeverReadsItsReplies)
 	for (const Target& target : fTargets) {
 		SCOPED_TRACE(target.name);
 		BMessage request = target.isRegistrar ? BMessage(kGetAppList)
-			: target.pid == fProgram->Process().Pid()
-				? [] {
-					BMessage label(B_GET_PROPERTY);
-					label.AddSpecifier("Label");
-					label.AddSpecifier("View", "tobrel button");
-					label.AddSpecifier("View", "tobrel status view");
-					label.AddSpecifier("Window", 0);
-					return label;
-				}()
+			: target.pid == fProgram->Pid()
+				? StatusViewRequest("Label", kButtonView)
 				: HarmlessRequest(target);
 		std::string one = Frame(kFrameRequest, kFrameWantsReply,
 			kPreferredHandlerToken, request);

@@ -17,76 +17,35 @@
 
 #include <gtest/gtest.h>
 
-#include <Messenger.h>
 #include <OS.h>
 #include <Roster.h>
 
-#include "PeerTestSupport.h"
+#include "ProcessInfo.h"
+#include "RegistrarGuard.h"
 #include "RegistrarProtocol.h"
-#include "WatcherProgram.h"
+#include "Scripting.h"
+#include "TobrelProgram.h"
 
 namespace {
 
 const char* const kLaterBrowser = "application/x-vnd.Another-Browser";
-const bigtime_t kScriptTimeout = 5000000;
 
 
-// Scripting by team alone: it needs no roster, so it works with no
-// registrar at all.
-status_t
-ScriptTeam(pid_t team, BMessage& request, BMessage* reply)
-{
-	return BMessenger(NULL, team).SendMessage(&request, reply, kScriptTimeout,
-		kScriptTimeout);
-}
-
-
-BMessage
-ButtonLabelRequest()
-{
-	BMessage request(B_GET_PROPERTY);
-	request.AddSpecifier("Label");
-	request.AddSpecifier("View", "tobrel button");
-	request.AddSpecifier("View", "tobrel status view");
-	request.AddSpecifier("Window", 0);
-	return request;
-}
-
-
+// Scripting by team alone needs no roster, so it works with no registrar at
+// all.
 std::string
 LabelByTeam(pid_t tobrel)
 {
-	BMessage request = ButtonLabelRequest();
-	BMessage reply;
-	const char* label = "";
-	if (ScriptTeam(tobrel, request, &reply) != B_OK
-		|| reply.FindString("result", &label) != B_OK)
-		return "<no answer>";
-	return label;
+	return StatusViewText(tobrel, "Label", kButtonView);
 }
 
 
 bool
 PressByTeam(pid_t tobrel)
 {
-	BMessage press('nagb');
-	press.AddSpecifier("Window", 0);
+	BMessage press = StartStopRequest();
 	BMessage reply;
-	return ScriptTeam(tobrel, press, &reply) == B_OK;
-}
-
-
-int32
-CountWindowsByTeam(pid_t team)
-{
-	BMessage request(B_COUNT_PROPERTIES);
-	request.AddSpecifier("Window");
-	BMessage reply;
-	int32 count = -1;
-	if (ScriptTeam(team, request, &reply) != B_OK
-		|| reply.FindInt32("result", &count) != B_OK)
-		return -1;
-	return count;
+	return Script(tobrel, press, &reply) == B_OK;
 }
 
 
@@ -95,12 +54,10 @@ CountWindowsByTeam(pid_t team)
 bool
 RetitleFirstWindow(pid_t browser, const char* title)
 {
-	BMessage request(B_SET_PROPERTY);
+	BMessage request = WindowRequest(B_SET_PROPERTY, "Title", 0);
 	request.AddString("data", title);
-	request.AddSpecifier("Title");
-	request.AddSpecifier("Window", 0);
 	BMessage reply;
-	return ScriptTeam(browser, request, &reply) == B_OK
+	return Script(browser, request, &reply) == B_OK
 		&& !reply.HasName("error");
 }
 
@@ -163,14 +120,11 @@ class LostRegistrarTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		fSession.Environment().WriteConfigFile("tobrel.config",
-			std::string("Settings\nAlwaysWuffer=yes\nNagApp1=") + kBrowserSignature
-				+ "\nNagApp2=" + kLaterBrowser + "\n");
-		fSession.Environment().WriteConfigFile("wuffer.lst", kNagList);
-		fProgram = std::make_unique<WatcherProgram>(fSession);
+		WriteTobrelFiles(fSession, ListingSettings(true) + "NagApp2="
+			+ kLaterBrowser + "\n");
+		fProgram = std::make_unique<TobrelProgram>(fSession);
 		ASSERT_TRUE(fProgram->Started()) << fProgram->Errors();
-		fBrowser = std::make_unique<BrowserSim>(fSession,
-			std::vector<std::string>{"--window", "News", "0", "0", "400", "300"}, 1);
+		fBrowser = std::make_unique<BrowserSim>(fSession, WindowArgs("News"), 1);
 		ASSERT_TRUE(fBrowser->Started());
 		// The watcher scans the active browser.
 		size_t mark = fBrowser->LogLines().size();
@@ -181,8 +135,8 @@ protected:
 		ASSERT_TRUE(IsProcessAlive(fKilled));
 	}
 
-	pid_t Tobrel() { return fProgram->Process().Pid(); }
-	pid_t Browser() { return fBrowser->Process().Pid(); }
+	pid_t Tobrel() { return fProgram->Pid(); }
+	pid_t Browser() { return fBrowser->Pid(); }
 
 	void KillRegistrar()
 	{
@@ -210,19 +164,11 @@ protected:
 	void ExpectNagClosed(int32 count)
 	{
 		ASSERT_TRUE(RetitleFirstWindow(Browser(), "Special offer"));
-		EXPECT_TRUE(WaitUntil([&] { return CountWindowsByTeam(Browser()) == 0; },
+		EXPECT_TRUE(WaitUntil([&] { return CountWindows(Browser()) == 0; },
 			20.0)) << "the nag window stays\n" << fProgram->Errors();
-		BMessage request(B_GET_PROPERTY);
-		request.AddSpecifier("Text");
-		request.AddSpecifier("View", "nagged windows");
-		request.AddSpecifier("View", "tobrel status view");
-		request.AddSpecifier("Window", 0);
 		std::string expected = std::to_string(count) + " Wuffered Windows";
 		EXPECT_TRUE(WaitUntil([&] {
-			BMessage reply;
-			const char* text = "";
-			return ScriptTeam(Tobrel(), request, &reply) == B_OK
-				&& reply.FindString("result", &text) == B_OK && text == expected;
+			return StatusViewText(Tobrel(), "Text", kCounterView) == expected;
 		}, 10.0));
 	}
 
@@ -231,9 +177,8 @@ protected:
 	// tobrel is refused (single launch) and ends with status 0 at once.
 	void ExpectLaterApplicationsServed()
 	{
-		BrowserSim later(fSession, {"--window", "Special offer", "0", "0", "400",
-			"300", "--window", "Weather", "0", "0", "400", "300"}, -1,
-			kLaterBrowser);
+		BrowserSim later(fSession, Concat({WindowArgs("Special offer"),
+			WindowArgs("Weather")}), -1, kLaterBrowser);
 		ASSERT_TRUE(later.Started());
 		EXPECT_TRUE(WaitUntil([&] {
 			return later.WindowTitles() == std::vector<std::string>{"Weather"};
@@ -247,11 +192,8 @@ protected:
 		std::vector<team_id> tobrels;
 		be_roster->GetAppList(kTobrelSignature, &tobrels);
 		EXPECT_EQ(tobrels, std::vector<team_id>{Tobrel()});
-		app_info active;
-		EXPECT_TRUE(WaitUntil([&] {
-			return be_roster->GetActiveAppInfo(&active) == B_OK
-				&& active.team == Tobrel();
-		}, 10.0)) << "the second launch did not activate the first";
+		EXPECT_TRUE(WaitUntil([&] { return IsActive(Tobrel()); }, 10.0))
+			<< "the second launch did not activate the first";
 
 		BMessage quit(B_QUIT_REQUESTED);
 		BMessage reply;
@@ -263,22 +205,18 @@ protected:
 
 	void QuitEverything()
 	{
-		ASSERT_TRUE(fProgram->CloseWindow());
-		std::optional<int> status = fProgram->Process().Wait(10.0);
-		ASSERT_TRUE(status.has_value()) << "tobrel did not end";
-		EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-			<< "status " << *status << "\n" << fProgram->Errors();
+		EXPECT_TRUE(fProgram->ClosingEndsWithStatusZero(10.0));
 
 		BMessage quit(B_QUIT_REQUESTED);
 		BMessage reply;
-		ASSERT_EQ(ScriptTeam(Browser(), quit, &reply), B_OK);
-		status = fBrowser->Process().Wait(10.0);
+		ASSERT_EQ(Script(Browser(), quit, &reply), B_OK);
+		std::optional<int> status = fBrowser->Process().Wait(10.0);
 		ASSERT_TRUE(status.has_value()) << "browsersim did not end";
 		EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 	}
 
 	TestSession fSession;
-	std::unique_ptr<WatcherProgram> fProgram;
+	std::unique_ptr<TobrelProgram> fProgram;
 	std::unique_ptr<BrowserSim> fBrowser;
 	pid_t fKilled = -1;
 	bigtime_t fKilledAt = 0;
@@ -298,16 +236,11 @@ TEST_F(LostRegistrarTest, ApplicationsReplaceAKilledRegistrarAndCarryOn)
 	EXPECT_TRUE(fBrowser->Process().Running());
 
 	// The browser was the active application, and is again.
-	app_info active;
-	EXPECT_TRUE(WaitUntil([&] {
-		return be_roster->GetActiveAppInfo(&active) == B_OK
-			&& active.team == Browser();
-	}, 5.0));
+	EXPECT_TRUE(WaitUntil([&] { return IsActive(Browser()); }, 5.0));
 
 	// hey, which looks tobrel up by its signature, and Stop and Start.
-	CommandResult label = RunCommand({BinaryPath("hey"), "-r", kTobrelSignature,
-		"get", "Label", "of", "View", "tobrel button", "of", "View",
-		"tobrel status view", "of", "Window", "0"}, fSession.ChildEnvironment());
+	CommandResult label = RunHey(HeyStatusViewArguments("Label", kButtonView),
+		fSession.ChildEnvironment());
 	EXPECT_EQ(label.status, 0) << label.err;
 	EXPECT_EQ(label.out, "Stop Wuffering\n");
 	ASSERT_TRUE(fProgram->PressStartStop());
@@ -354,10 +287,8 @@ TEST_F(LostRegistrarTest, ApplicationsCarryOnWhileNoRegistrarCanStart)
 	// hey by team: it finds no registrar either, starts one that cannot
 	// take the lock, waits for it in vain and then sends all the same.
 	bigtime_t heyStart = system_time();
-	CommandResult label = RunCommand({BinaryPath("hey"), "-r",
-		std::to_string(Tobrel()), "get", "Label", "of", "View", "tobrel button",
-		"of", "View", "tobrel status view", "of", "Window", "0"},
-		fSession.ChildEnvironment(), 30.0);
+	CommandResult label = RunHey(HeyStatusViewArguments("Label", kButtonView,
+		std::to_string(Tobrel())), fSession.ChildEnvironment(), 30.0);
 	EXPECT_EQ(label.status, 0) << label.err;
 	EXPECT_EQ(label.out, "Stop Wuffering\n");
 	printf("hey by team without a registrar took %.1f ms\n",

@@ -2,16 +2,10 @@
 // before any message is read. The frames it sends would act if they were
 // read (the same frames from this user do act), so nothing changing shows
 // that nothing was read. Acting as another user needs root.
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <thread>
 
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,81 +17,16 @@
 #include "FrameFormat.h"
 #include "FrameWriter.h"
 #include "MessageDelivery.h"
-#include "PeerTestSupport.h"
+#include "OtherUserPeer.h"
+#include "RegistrarGuard.h"
 #include "RegistrarProtocol.h"
-#include "WatcherProgram.h"
+#include "TobrelProgram.h"
 
 using namespace kits;
 
 namespace {
 
-const uid_t kOtherUser = 65534;
 const char* const kIntruderSignature = "application/x-vnd.tobrel-intruder";
-
-
-// What a peer in a child process saw of its connection.
-struct PeerReport {
-	enum Result : char {
-		kRefused = 0,		// closed at once, nothing written back
-		kSpoken = 1,		// the other end wrote something back
-		kHeldOpen = 2,		// neither closed nor spoke within the time
-		kNoConnect = 3,
-		kNoSwitch = 4,		// could not become the other user
-	};
-	Result result = kNoSwitch;
-};
-
-
-// Connects from a child process, as the user given (or as this one with
-// uid -1), sends the frame, keeps the connection for holdMilliseconds
-// unless it is closed first, and reports. Everything the child needs is
-// made before the fork; the child makes only system calls.
-PeerReport
-SendAsUser(uid_t uid, const std::string& socketPath, const std::string& frame,
-	int holdMilliseconds)
-{
-	sockaddr_un address = {};
-	address.sun_family = AF_UNIX;
-	EXPECT_LT(socketPath.size(), sizeof(address.sun_path));
-	memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-	int report[2];
-	if (pipe(report) != 0)
-		return {};
-	pid_t child = fork();
-	if (child == 0) {
-		char result = PeerReport::kNoSwitch;
-		if (uid == (uid_t)-1 || (setgid(uid) == 0 && setuid(uid) == 0)) {
-			result = PeerReport::kNoConnect;
-			int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-			if (fd >= 0 && connect(fd, (sockaddr*)&address, sizeof(address)) == 0) {
-				send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
-				pollfd entry = { fd, POLLIN, 0 };
-				result = PeerReport::kHeldOpen;
-				if (poll(&entry, 1, holdMilliseconds) == 1) {
-					char buffer[256];
-					ssize_t got = recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
-					result = got > 0 ? PeerReport::kSpoken : PeerReport::kRefused;
-					// Holds a connection that was taken, so that what it
-					// started lasts while the test looks.
-					if (got > 0)
-						usleep((useconds_t)holdMilliseconds * 1000);
-				}
-			}
-		}
-		ssize_t ignored = write(report[1], &result, 1);
-		(void)ignored;
-		_exit(0);
-	}
-	close(report[1]);
-	PeerReport peer;
-	char result;
-	if (child > 0 && read(report[0], &result, 1) == 1)
-		peer.result = (PeerReport::Result)result;
-	close(report[0]);
-	if (child > 0)
-		waitpid(child, nullptr, 0);
-	return peer;
-}
 
 
 std::string
@@ -116,15 +45,12 @@ protected:
 	{
 		if (geteuid() != 0)
 			GTEST_SKIP() << "needs root to act as another user";
-		fSession.Environment().WriteConfigFile("tobrel.config",
-			ListingSettings(false));
-		fSession.Environment().WriteConfigFile("wuffer.lst", kNagList);
-		fProgram = std::make_unique<WatcherProgram>(fSession);
+		WriteTobrelFiles(fSession, ListingSettings(false));
+		fProgram = std::make_unique<TobrelProgram>(fSession);
 		ASSERT_TRUE(fProgram->Started()) << fProgram->Errors();
 
-		std::string folder = KitsRuntimeDir(fSession.Environment());
-		fTobrelSocket = folder + "/team-" + std::to_string(fProgram->Process().Pid());
-		fRegistrarSocket = folder + "/" + kRegistrarSocketName;
+		fTobrelSocket = TeamSocketPath(fSession.Environment(), fProgram->Pid());
+		fRegistrarSocket = RegistrarSocketPath(fSession.Environment());
 		for (const std::string& path : {fTobrelSocket, fRegistrarSocket})
 			ASSERT_EQ(chmod(path.c_str(), 0777), 0) << path;
 	}
@@ -148,21 +74,10 @@ protected:
 	}
 
 	TestSession fSession;
-	std::unique_ptr<WatcherProgram> fProgram;
+	std::unique_ptr<TobrelProgram> fProgram;
 	std::string fTobrelSocket;
 	std::string fRegistrarSocket;
 };
-
-
-// The Start/Stop button's message, sent to the status window: read, it
-// would switch the watcher on and change the label.
-BMessage
-PressOfTheButton()
-{
-	BMessage press('nagb');
-	press.AddSpecifier("Window", 0);
-	return press;
-}
 
 
 // A registration: read, it would list the intruder for as long as its
@@ -182,7 +97,9 @@ Registration()
 
 TEST_F(OtherUserTest, TobrelRefusesAPeerOfAnotherUserBeforeReadingIt)
 {
-	std::string press = RequestFrame(kPreferredHandlerToken, PressOfTheButton());
+	// The Start/Stop button's message, sent to the status window: read, it
+	// would switch the watcher on and change the label.
+	std::string press = RequestFrame(kPreferredHandlerToken, StartStopRequest());
 
 	// From this user the frame acts: the label changes. Pressed again, by
 	// the ordinary way, watching is off once more.
@@ -204,11 +121,7 @@ TEST_F(OtherUserTest, TobrelRefusesAPeerOfAnotherUserBeforeReadingIt)
 	EXPECT_EQ(fProgram->Label(), "Start Wuffering");
 	EXPECT_EQ(fProgram->Counter(), "0 Wuffered Windows");
 
-	ASSERT_TRUE(fProgram->CloseWindow());
-	std::optional<int> status = fProgram->Process().Wait(10.0);
-	ASSERT_TRUE(status.has_value());
-	EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-		<< fProgram->Errors();
+	EXPECT_TRUE(fProgram->ClosingEndsWithStatusZero(10.0));
 }
 
 
@@ -245,10 +158,9 @@ TEST_F(OtherUserTest, RegistrarRefusesAPeerOfAnotherUserBeforeReadingIt)
 
 	// The same registrar carries on for this user's applications.
 	EXPECT_EQ(RegistrarPid(fSession.Environment()), registrar);
-	EXPECT_EQ(be_roster->TeamFor(kTobrelSignature), fProgram->Process().Pid());
-	CommandResult label = RunCommand({BinaryPath("hey"), "-r", kTobrelSignature,
-		"get", "Label", "of", "View", "tobrel button", "of", "View",
-		"tobrel status view", "of", "Window", "0"}, fSession.ChildEnvironment());
+	EXPECT_EQ(be_roster->TeamFor(kTobrelSignature), fProgram->Pid());
+	CommandResult label = RunHey(HeyStatusViewArguments("Label", kButtonView),
+		fSession.ChildEnvironment());
 	EXPECT_EQ(label.status, 0) << label.err;
 	EXPECT_EQ(label.out, "Start Wuffering\n");
 }

@@ -9,7 +9,8 @@
 
 #include <OS.h>
 
-#include "HostileBrowserSupport.h"
+#include "BrowserLog.h"
+#include "TobrelProgram.h"
 
 namespace {
 
@@ -49,13 +50,6 @@ UpToTitle(int32 index)
 }
 
 
-std::vector<std::string>
-Closed(int32 index)
-{
-	return Concat({BrowserWindowRequests(index), {QuitRequestLine(index)}});
-}
-
-
 // Four windows: a nag, the nag that answers badly, a window that is no nag,
 // and a nag. The count is four, whatever the fault (a bad count reply
 // aside).
@@ -74,8 +68,8 @@ FourWindows(const std::vector<std::string>& badNag)
 std::vector<std::string>
 ScanClosingAllNags()
 {
-	return Concat({{"PCNT Window"}, Closed(0), Closed(0),
-		BrowserWindowRequests(0), Closed(1), Suites(1), Suites(2), Suites(3)});
+	return Concat({{"PCNT Window"}, ClosedWindowRequests(0), ClosedWindowRequests(0),
+		BrowserWindowRequests(0), ClosedWindowRequests(1), Suites(1), Suites(2), Suites(3)});
 }
 
 
@@ -85,8 +79,8 @@ ScanClosingAllNags()
 std::vector<std::string>
 ScanSkippingTheBadNag(const std::vector<std::string>& failed)
 {
-	return Concat({{"PCNT Window"}, Closed(0), failed,
-		BrowserWindowRequests(1), Closed(2), Suites(2), Suites(3)});
+	return Concat({{"PCNT Window"}, ClosedWindowRequests(0), failed,
+		BrowserWindowRequests(1), ClosedWindowRequests(2), Suites(2), Suites(3)});
 }
 
 
@@ -150,7 +144,7 @@ Cases()
 		{kNag, kNag, "News", kNag}, 0});
 	cases.push_back({"ClaimedCountOne",
 		Concat({{"--claim-count", "1"}, fourNags}),
-		Concat({{"PCNT Window"}, Closed(0), Closed(0), BrowserWindowRequests(0)}),
+		Concat({{"PCNT Window"}, ClosedWindowRequests(0), ClosedWindowRequests(0), BrowserWindowRequests(0)}),
 		{"News", kNag}, 2});
 	cases.push_back({"ClaimedCountBeyondTheWindows",
 		Concat({{"--claim-count", "6"}, fourNags}),
@@ -168,9 +162,8 @@ protected:
 TEST_P(BadReplyTest, FaultSkipsOnlyWhatItMust)
 {
 	const BadReplyCase& c = GetParam();
-	fSession.Environment().WriteConfigFile("tobrel.config", ListingSettings(false));
-	fSession.Environment().WriteConfigFile("wuffer.lst", kNagList);
-	WatcherProgram program(fSession);
+	WriteTobrelFiles(fSession, ListingSettings(false));
+	TobrelProgram program(fSession);
 	ASSERT_TRUE(program.Started()) << program.Errors();
 	// The faults are for the watcher; the test's own requests get the
 	// true answers.

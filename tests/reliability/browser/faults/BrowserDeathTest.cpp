@@ -6,13 +6,13 @@
 #include <map>
 #include <random>
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <OS.h>
 
-#include "HostileBrowserSupport.h"
+#include "BrowserLog.h"
+#include "TestSeed.h"
+#include "TobrelProgram.h"
 
 namespace {
 
@@ -62,10 +62,9 @@ TEST_P(BrowserDeath, KilledInTheMiddleOfScansLeavesTheWatcherWorking)
 	TestSession session;
 	// Two entries name the browser: after a failed scan the second entry is
 	// scanned too, in the same poll.
-	session.Environment().WriteConfigFile("tobrel.config",
+	WriteTobrelFiles(session,
 		ListingSettings(true) + "NagApp2=" + kBrowserSignature + "\n");
-	session.Environment().WriteConfigFile("wuffer.lst", kNagList);
-	WatcherProgram program(session);
+	TobrelProgram program(session);
 	ASSERT_TRUE(program.Started()) << program.Errors();
 
 	std::map<std::string, int> killedAfter;
@@ -110,11 +109,7 @@ TEST_P(BrowserDeath, KilledInTheMiddleOfScansLeavesTheWatcherWorking)
 	EXPECT_EQ(CounterNumber(program.Counter()),
 		before + (long)CountQuitRequests(browser.LogLines()));
 
-	ASSERT_TRUE(program.CloseWindow());
-	std::optional<int> status = program.Process().Wait(30.0);
-	ASSERT_TRUE(status.has_value()) << "the program does not end";
-	EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-		<< "status " << *status << "\n" << program.Errors();
+	EXPECT_TRUE(program.ClosingEndsWithStatusZero(30.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, BrowserDeath, ::testing::Range(0, kCases));

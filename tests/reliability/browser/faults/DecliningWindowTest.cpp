@@ -9,34 +9,13 @@
 
 #include <OS.h>
 
-#include "HostileBrowserSupport.h"
+#include "BrowserLog.h"
+#include "TobrelProgram.h"
 #include "WindowScanner.h"
 
 namespace {
 
 const char* const kNag = "Special offer";
-
-
-std::vector<std::string>
-Closed(int32 index)
-{
-	return Concat({BrowserWindowRequests(index), {QuitRequestLine(index)}});
-}
-
-
-// The log cut into scans, each starting at its window count.
-std::vector<std::vector<std::string>>
-Scans(const std::vector<std::string>& lines)
-{
-	std::vector<std::vector<std::string>> scans;
-	for (const std::string& line : lines) {
-		if (line == "PCNT Window")
-			scans.emplace_back();
-		if (!scans.empty())
-			scans.back().push_back(line);
-	}
-	return scans;
-}
 
 
 // The most quit requests at one index in one scan.
@@ -56,9 +35,8 @@ MostQuitsAtOneIndex(const std::vector<std::string>& scan)
 TEST(DecliningWindowTest, BoundOfQuitRequestsHoldsAndLaterNagsAreClosed)
 {
 	TestSession session;
-	session.Environment().WriteConfigFile("tobrel.config", ListingSettings(false));
-	session.Environment().WriteConfigFile("wuffer.lst", kNagList);
-	WatcherProgram program(session);
+	WriteTobrelFiles(session, ListingSettings(false));
+	TobrelProgram program(session);
 	ASSERT_TRUE(program.Started()) << program.Errors();
 	BrowserSim browser(session, Concat({
 		WindowArgs(kNag, 400, 300, "--declining-window"),
@@ -72,19 +50,19 @@ TEST(DecliningWindowTest, BoundOfQuitRequestsHoldsAndLaterNagsAreClosed)
 		return Scans(browser.LogLinesFrom(mark)).size() >= 3;
 	}, 20.0)) << program.Errors();
 	// Out of the browser's way: the polls find nothing listed.
-	ASSERT_TRUE(ActivateStatusWindow(program));
+	ASSERT_TRUE(program.Activate());
 	ASSERT_TRUE(WatcherLeftBrowserAlone(program, browser, 30.0));
 
 	std::vector<std::string> lines = browser.LogLinesFrom(mark);
 	std::vector<std::vector<std::string>> scans = Scans(lines);
 	std::vector<std::string> asking = {"PCNT Window"};
 	for (int32 i = 0; i < WindowScanner::kMaxQuitsPerIndex; i++)
-		asking = Concat({asking, Closed(0)});
+		asking = Concat({asking, ClosedWindowRequests(0)});
 	// The nag behind the declining one takes index 1 and is closed there;
 	// News moves up into it and stays; the last nag is closed at 2; the
 	// plain window moves up into 2 and is no browser window.
-	EXPECT_EQ(scans[0], Concat({asking, Closed(1), BrowserWindowRequests(1),
-		Closed(2), {"SUIT Window[2]", "SUIT Window[3]", "SUIT Window[4]"}}));
+	EXPECT_EQ(scans[0], Concat({asking, ClosedWindowRequests(1), BrowserWindowRequests(1),
+		ClosedWindowRequests(2), {"SUIT Window[2]", "SUIT Window[3]", "SUIT Window[4]"}}));
 	// Then the three that are left, as long as the browser was watched.
 	std::vector<std::string> later = Concat({asking, BrowserWindowRequests(1),
 		{"SUIT Window[2]"}});

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <OS.h>
 
-#include "HostileBrowserSupport.h"
+#include "ProcessInfo.h"
+#include "TobrelProgram.h"
 
 namespace {
 
@@ -40,9 +39,8 @@ TEST(HugeCountTest, ScanOfAClaimedMaximalCountHoldsItsMemoryAndStillObeys)
 {
 	KeepQuarantineSmall();
 	TestSession session;
-	session.Environment().WriteConfigFile("tobrel.config", ListingSettings(false));
-	session.Environment().WriteConfigFile("wuffer.lst", kNagList);
-	WatcherProgram program(session);
+	WriteTobrelFiles(session, ListingSettings(false));
+	TobrelProgram program(session);
 	ASSERT_TRUE(program.Started()) << program.Errors();
 	BrowserSim browser(session, Concat({
 		{"--hostile-to", kTobrelSignature, "--claim-count", "2147483647"},
@@ -83,7 +81,7 @@ TEST(HugeCountTest, ScanOfAClaimedMaximalCountHoldsItsMemoryAndStillObeys)
 		return program.Label() == "Start Wuffering";
 	}, 10.0));
 	// Suspended, the watcher sleeps and sends nothing more.
-	EXPECT_TRUE(WaitUntil([&] { return WatcherIsBlocked(program); }, 10.0))
+	EXPECT_TRUE(WaitUntil([&] { return program.WatcherIsBlocked(); }, 10.0))
 		<< "Stop does not stop the scan";
 	long stoppedAt = LastIndex(browser);
 	snooze(300000);
@@ -94,11 +92,7 @@ TEST(HugeCountTest, ScanOfAClaimedMaximalCountHoldsItsMemoryAndStillObeys)
 		return LastIndex(browser) > stoppedAt;
 	}, 10.0)) << "Start does not go on with the scan";
 
-	ASSERT_TRUE(program.CloseWindow());
-	std::optional<int> status = program.Process().Wait(10.0);
-	ASSERT_TRUE(status.has_value()) << "the program does not end";
-	EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-		<< "status " << *status << "\n" << program.Errors();
+	EXPECT_TRUE(program.ClosingEndsWithStatusZero(10.0));
 }
 
 } // namespace

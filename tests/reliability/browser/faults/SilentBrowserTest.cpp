@@ -13,7 +13,7 @@
 
 #include <OS.h>
 
-#include "HostileBrowserSupport.h"
+#include "TobrelProgram.h"
 
 namespace {
 
@@ -23,14 +23,32 @@ const double kEndBound = 10.0;
 const char* const kNeverMs = "3600000";
 
 
+// hey asking the status window for its button's label, with the time it
+// took from start to end.
+struct TimedAnswer {
+	CommandResult result;
+	double seconds = 0;
+};
+
+
+TimedAnswer
+HeyStatusLabel(const TestSession& session)
+{
+	TimedAnswer answer;
+	bigtime_t start = system_time();
+	answer.result = RunHey(HeyStatusViewArguments("Label", kButtonView),
+		session.ChildEnvironment(), 20.0);
+	answer.seconds = (system_time() - start) / 1e6;
+	return answer;
+}
+
+
 class SilentBrowserTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		fSession.Environment().WriteConfigFile("tobrel.config",
-			ListingSettings(true));
-		fSession.Environment().WriteConfigFile("wuffer.lst", kNagList);
-		fProgram = std::make_unique<WatcherProgram>(fSession);
+		WriteTobrelFiles(fSession, ListingSettings(true));
+		fProgram = std::make_unique<TobrelProgram>(fSession);
 		ASSERT_TRUE(fProgram->Started()) << fProgram->Errors();
 		fSilent = std::make_unique<BrowserSim>(fSession, Concat({
 			{"--reply-delay", kNeverMs, "--hostile-to", kTobrelSignature},
@@ -39,7 +57,7 @@ protected:
 		// The watcher is in its wait: a polling watcher is always ready to
 		// run, one that waits for a reply sleeps.
 		ASSERT_TRUE(WaitUntil([&] {
-			return WatcherIsBlocked(*fProgram);
+			return fProgram->WatcherIsBlocked();
 		}, 20.0)) << fProgram->Errors();
 		fMark = fSilent->LogLines().size();
 	}
@@ -67,7 +85,7 @@ protected:
 	}
 
 	TestSession fSession;
-	std::unique_ptr<WatcherProgram> fProgram;
+	std::unique_ptr<TobrelProgram> fProgram;
 	std::unique_ptr<BrowserSim> fSilent;
 	size_t fMark = 0;
 };

@@ -5,7 +5,6 @@
 // log. Two nags that decline to quit keep quit requests coming in every
 // scan; a short reply delay for the program's requests alone keeps the log
 // at a few megabytes while the flood is answered at once.
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,7 +14,9 @@
 
 #include <OS.h>
 
-#include "HostileBrowserSupport.h"
+#include "BrowserLog.h"
+#include "ProcessInfo.h"
+#include "TobrelProgram.h"
 
 namespace {
 
@@ -71,9 +72,8 @@ TEST(LoadTest, MinuteOfFloodKeepsMemoryAndEveryNotice)
 {
 	KeepQuarantineSmall();
 	TestSession session;
-	session.Environment().WriteConfigFile("tobrel.config", ListingSettings(false));
-	session.Environment().WriteConfigFile("wuffer.lst", kNagList);
-	WatcherProgram program(session);
+	WriteTobrelFiles(session, ListingSettings(false));
+	TobrelProgram program(session);
 	ASSERT_TRUE(program.Started()) << program.Errors();
 	BrowserSim browser(session, BrowserArguments(), kWindows);
 	ASSERT_TRUE(browser.Started());
@@ -100,7 +100,7 @@ TEST(LoadTest, MinuteOfFloodKeepsMemoryAndEveryNotice)
 		flood->Stop();
 
 	// The scan in progress ends; later polls find nothing listed.
-	ASSERT_TRUE(ActivateStatusWindow(program));
+	ASSERT_TRUE(program.Activate());
 	ASSERT_TRUE(WatcherLeftBrowserAlone(program, browser, 60.0));
 	std::vector<std::string> lines = browser.LogLines();
 	size_t quits = CountQuitRequests(lines);
@@ -114,11 +114,7 @@ TEST(LoadTest, MinuteOfFloodKeepsMemoryAndEveryNotice)
 	EXPECT_GT(quits - quitsAfterWarmUp, 0u) << "the watcher did not keep working";
 	EXPECT_EQ(counter, (long)quits);
 
-	ASSERT_TRUE(program.CloseWindow());
-	std::optional<int> status = program.Process().Wait(10.0);
-	ASSERT_TRUE(status.has_value()) << "the program does not end";
-	EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-		<< "status " << *status << "\n" << program.Errors();
+	EXPECT_TRUE(program.ClosingEndsWithStatusZero(10.0));
 }
 
 } // namespace
