@@ -146,25 +146,14 @@ BadFiles()
 }
 
 
-void
-WriteFile(const std::string& path, const std::string& bytes)
-{
-	FILE* file = fopen(path.c_str(), "wb");
-	if (file == nullptr)
-		return;
-	fwrite(bytes.data(), 1, bytes.size(), file);
-	fclose(file);
-}
-
-
 // Both files small and valid in the folder.
 void
 PutSmallFiles(const std::string& folder)
 {
 	std::filesystem::remove_all(folder);
 	std::filesystem::create_directory(folder);
-	WriteFile(folder + "/tobrel.config", kSmallSettings);
-	WriteFile(folder + "/wuffer.lst", kSmallList);
+	WriteWholeFile(folder + "/tobrel.config", kSmallSettings);
+	WriteWholeFile(folder + "/wuffer.lst", kSmallList);
 }
 
 
@@ -185,7 +174,7 @@ PutInPlace(const char* fileName, const BadFile& bad)
 	switch (bad.node) {
 		case Node::kFile:
 		case Node::kUnreadable:
-			WriteFile(path, bad.bytes(small));
+			WriteWholeFile(path, bad.bytes(small));
 			if (bad.node == Node::kUnreadable)
 				chmod(path.c_str(), 0);
 			break;
@@ -317,7 +306,7 @@ void
 ReadFile(benchmark::State& state, TextWork work, const char* name)
 {
 	std::string path = Session::Get().Environment().Root() + "/fifty-mebibytes";
-	WriteFile(path, FiftyMebibytes(work == TextWork::kSettingsLookup
+	WriteWholeFile(path, FiftyMebibytes(work == TextWork::kSettingsLookup
 		? kSmallSettings : kSmallList));
 	std::vector<double> times;
 	for (auto _ : state) {

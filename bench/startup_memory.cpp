@@ -70,10 +70,8 @@ BecomesActive(pid_t team)
 std::unique_ptr<ChildProcess>
 Start(const char* program, const std::vector<std::string>& arguments = {})
 {
-	std::vector<std::string> argv = {BinaryPath(program)};
-	argv.insert(argv.end(), arguments.begin(), arguments.end());
-	return std::make_unique<ChildProcess>(argv, BenchSession().ChildEnvironment(),
-		"/dev/null", "/dev/null");
+	return std::make_unique<ChildProcess>(ProgramCommand(program, arguments),
+		BenchSession().ChildEnvironment(), "/dev/null", "/dev/null");
 }
 
 

@@ -39,7 +39,7 @@ TEST_P(SecondLaunchTest, EndsAtOnceAndActivatesTheFirst)
 		path = StrippedCopy(fSession.Environment());
 		ASSERT_FALSE(path.empty()) << "strip failed";
 	}
-	TobrelProgram first(fSession, {.path = path});
+	TobrelProgram first(fSession, TobrelLaunch::OfFile(path));
 	ASSERT_TRUE(first.Started()) << first.Errors();
 	// Something else is active when the second launch comes.
 	BrowserSim browser(fSession, {"--plain-window", "Elsewhere", "0", "0",

@@ -68,7 +68,7 @@ TEST(ProgramX11Test, ClickStartsWatchingANagIsClosedAndCloseEndsTheProgram)
 	TestSession session;
 	WriteTobrelFiles(session, ListingSettings(false));
 
-	TobrelProgram program(session, {.display = server.Display()});
+	TobrelProgram program(session, TobrelLaunch::OnDisplay(server.Display()));
 	ASSERT_TRUE(program.Started()) << program.Errors();
 	XClient client(server.Display());
 	uint32_t window = client.FindMapped("Tobrel Status", 15.0);

@@ -26,20 +26,10 @@ ProgramBytes(const char* name)
 }
 
 
-void
-WriteFile(const std::string& path, const std::string& bytes)
-{
-	std::ofstream out(path, std::ios::binary | std::ios::trunc);
-	out.write(bytes.data(), (std::streamsize)bytes.size());
-}
-
-
 CommandResult
 RunTool(const std::string& program, const std::vector<std::string>& arguments)
 {
-	std::vector<std::string> argv = { BinaryPath(program) };
-	argv.insert(argv.end(), arguments.begin(), arguments.end());
-	return RunCommand(argv, {}, 20.0);
+	return RunCommand(ProgramCommand(program, arguments), {}, 20.0);
 }
 
 
@@ -126,7 +116,7 @@ TEST(ResourcesTest, ListsTheResourcesOfAProgramAlsoWhenStripped)
 		GTEST_SKIP() << "no strip here";
 	TestEnvironment scratch;
 	std::string copy = scratch.Root() + "/stripped";
-	WriteFile(copy, ProgramBytes("single_launch_peer"));
+	WriteWholeFile(copy, ProgramBytes("single_launch_peer"));
 	chmod(copy.c_str(), 0755);
 	CommandResult stripped = RunCommand({ "/usr/bin/strip", "--strip-all",
 		copy }, {});
@@ -202,7 +192,7 @@ TEST(ResourcesTest, RefusesDamagedProgramFiles)
 	std::string path = scratch.Root() + "/damaged";
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.name);
-		WriteFile(path, test.bytes);
+		WriteWholeFile(path, test.bytes);
 		ResourceReader reader;
 		EXPECT_EQ(reader.SetTo(path.c_str()), test.expected);
 		EXPECT_TRUE(reader.Resources().empty());

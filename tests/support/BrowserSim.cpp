@@ -31,8 +31,8 @@ BrowserSim::BrowserSim(const TestSession& session,
 	:
 	fSignature(signature)
 {
-	std::vector<std::string> argv = {BinaryPath("browsersim"), "--signature",
-		signature};
+	std::vector<std::string> argv = ProgramCommand("browsersim",
+		{"--signature", signature});
 	if (log == Log::kKept) {
 		static int sSerial = 0;
 		fLogPath = session.Environment().Root() + "/browsersim-"

@@ -119,13 +119,11 @@ std::unique_ptr<ChildProcess>
 StartProgram(const TestEnvironment& environment, const std::string& program,
 	const std::vector<std::string>& arguments)
 {
-	std::vector<std::string> argv = {BinaryPath(program)};
-	argv.insert(argv.end(), arguments.begin(), arguments.end());
 	static int count = 0;
 	std::string base = environment.Root() + "/" + program + "-"
 		+ std::to_string(++count);
-	return std::make_unique<ChildProcess>(argv, environment.ChildEnvironment(),
-		base + ".out", base + ".err");
+	return std::make_unique<ChildProcess>(ProgramCommand(program, arguments),
+		environment.ChildEnvironment(), base + ".out", base + ".err");
 }
 
 
@@ -157,7 +155,5 @@ CommandResult
 RunHey(const std::vector<std::string>& arguments,
 	const std::vector<std::string>& environment, double seconds)
 {
-	std::vector<std::string> argv = {BinaryPath("hey")};
-	argv.insert(argv.end(), arguments.begin(), arguments.end());
-	return RunCommand(argv, environment, seconds);
+	return RunCommand(ProgramCommand("hey", arguments), environment, seconds);
 }

@@ -68,8 +68,7 @@ std::string
 TestEnvironment::WriteConfigFile(const std::string& name, const std::string& bytes) const
 {
 	std::string path = fConfig + "/" + name;
-	std::ofstream out(path, std::ios::binary | std::ios::trunc);
-	out.write(bytes.data(), (std::streamsize)bytes.size());
+	WriteWholeFile(path, bytes);
 	return path;
 }
 
@@ -107,6 +106,15 @@ BinaryPath(const std::string& name)
 	return std::string(TOBREL_BIN_DIR) + "/" + name;
 }
 
+std::vector<std::string>
+ProgramCommand(const std::string& name, const std::vector<std::string>& arguments)
+{
+	std::vector<std::string> argv = {BinaryPath(name)};
+	argv.insert(argv.end(), arguments.begin(), arguments.end());
+	return argv;
+}
+
+
 std::string
 ReadWholeFile(const std::string& path)
 {
@@ -114,4 +122,14 @@ ReadWholeFile(const std::string& path)
 	std::ostringstream out;
 	out << in.rdbuf();
 	return out.str();
+}
+
+
+bool
+WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+	std::ofstream out(path, std::ios::binary | std::ios::trunc);
+	out.write(bytes.data(), (std::streamsize)bytes.size());
+	out.close();
+	return !out.fail();
 }

@@ -42,8 +42,13 @@ private:
 
 // A build product: TOBREL_BIN_DIR/name.
 std::string BinaryPath(const std::string& name);
+// The command line that runs a build product with the arguments.
+std::vector<std::string> ProgramCommand(const std::string& name,
+	const std::vector<std::string>& arguments = {});
 
 // Reads a whole file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+// Writes the bytes as the whole file; false when not all of them went.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
 #endif // TEST_ENVIRONMENT_H

@@ -123,6 +123,33 @@ CounterNumber(const std::string& text)
 }
 
 
+TobrelLaunch
+TobrelLaunch::OnDisplay(const std::string& display)
+{
+	TobrelLaunch launch;
+	launch.display = display;
+	return launch;
+}
+
+
+TobrelLaunch
+TobrelLaunch::OfFile(const std::string& path)
+{
+	TobrelLaunch launch;
+	launch.path = path;
+	return launch;
+}
+
+
+TobrelLaunch
+TobrelLaunch::Through(const std::vector<std::string>& launcher)
+{
+	TobrelLaunch launch;
+	launch.launcher = launcher;
+	return launch;
+}
+
+
 TobrelProgram::TobrelProgram(const TestSession& session,
 	const TobrelLaunch& launch)
 	:

@@ -52,7 +52,8 @@ BMessage StartStopRequest();
 // The number of "N Wuffered Windows"; -1 for any other text.
 long CounterNumber(const std::string& text);
 
-// How to start the program.
+// How to start the program: build/bin/tobrel on the offscreen display,
+// unless one of the three is changed.
 struct TobrelLaunch {
 	// ":N" for a real window on that X display; empty for the offscreen one.
 	std::string display;
@@ -60,6 +61,10 @@ struct TobrelLaunch {
 	// A command put in front of the program's path: a wrapper that sets
 	// something up and then executes the program.
 	std::vector<std::string> launcher;
+
+	static TobrelLaunch OnDisplay(const std::string& display);
+	static TobrelLaunch OfFile(const std::string& path);
+	static TobrelLaunch Through(const std::vector<std::string>& launcher);
 };
 
 class TobrelProgram {

@@ -75,17 +75,12 @@ PutAtPath(const std::string& path, const FileCase& test)
 {
 	switch (test.node) {
 		case Node::kFile:
-		case Node::kUnreadable: {
-			std::string bytes = test.bytes();
-			FILE* file = fopen(path.c_str(), "wb");
-			ASSERT_NE(file, nullptr);
-			ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-			fclose(file);
+		case Node::kUnreadable:
+			ASSERT_TRUE(WriteWholeFile(path, test.bytes()));
 			if (test.node == Node::kUnreadable) {
 				ASSERT_EQ(chmod(path.c_str(), 0), 0);
 			}
 			break;
-		}
 		case Node::kFolder:
 			ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
 			break;
@@ -125,7 +120,7 @@ protected:
 		fSession.Environment().WriteConfigFile(otherName, otherBytes);
 		PutAtPath(fSession.Environment().ConfigDir() + "/" + name, file);
 		fProgram = std::make_unique<TobrelProgram>(fSession,
-			TobrelLaunch{.launcher = LauncherFor(file)});
+			TobrelLaunch::Through(LauncherFor(file)));
 		if (!fProgram->Started() && !fProgram->Process().Running()) {
 			std::optional<int> status = fProgram->Process().Wait(0);
 			if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 77)
