@@ -117,6 +117,7 @@ X11Display::X11Display(xcb_connection_t* connection, xcb_screen_t* screen)
 	fAtoms.netWmWindowType = Intern("_NET_WM_WINDOW_TYPE");
 	fAtoms.netWmWindowTypeNormal = Intern("_NET_WM_WINDOW_TYPE_NORMAL");
 	fAtoms.netWmWindowTypeDialog = Intern("_NET_WM_WINDOW_TYPE_DIALOG");
+	fAtoms.kitsTeam = Intern("_KITS_TEAM");
 	fKeyboard.Load(connection);
 }
 

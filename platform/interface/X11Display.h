@@ -47,6 +47,9 @@ public:
 		xcb_atom_t netWmWindowType;
 		xcb_atom_t netWmWindowTypeNormal;
 		xcb_atom_t netWmWindowTypeDialog;
+		// The mark on every window of the platform: the team that made it,
+		// so that the X11 bridge (platform/x11bridge) leaves it out.
+		xcb_atom_t kitsTeam;
 	};
 	const Atoms& AtomsOf() const { return fAtoms; }
 

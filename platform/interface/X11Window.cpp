@@ -92,6 +92,10 @@ X11Window::X11Window(X11Display& display, DisplayWindow* owner, BRect frame,
 	uint32 pid = (uint32)getpid();
 	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fId, atoms.netWmPid,
 		XCB_ATOM_CARDINAL, 32, 1, &pid);
+	// Set before the window is first mapped, so that the X11 bridge never
+	// takes it for an X program of its own.
+	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fId, atoms.kitsTeam,
+		XCB_ATOM_CARDINAL, 32, 1, &pid);
 	std::string instance = program_invocation_short_name;
 	std::string windowClass = instance;
 	if (!windowClass.empty())

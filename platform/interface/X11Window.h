@@ -1,7 +1,8 @@
 // A BWindow as a real X window: its title (WM_NAME and _NET_WM_NAME in
 // UTF-8), a fixed size for windows that do not resize (WM_NORMAL_HINTS with
 // the minimum and maximum size equal), the close button asking the window to
-// quit (WM_DELETE_WINDOW), the program's icons (_NET_WM_ICON) and the
+// quit (WM_DELETE_WINDOW), the program's icons (_NET_WM_ICON), the mark that
+// tells the platform's windows from other X programs' (_KITS_TEAM) and the
 // window's image painted into it.
 #ifndef _KITS_X11_WINDOW_H
 #define _KITS_X11_WINDOW_H
