@@ -20,7 +20,7 @@ namespace kits {
 
 class CloseHolds {
 public:
-	static const bigtime_t kHoldTime = 2000000;
+	static constexpr bigtime_t kHoldTime = 2000000;
 
 	bool IsHeld(uint32 window, bigtime_t now) const;
 	// Holds the window from now; false (and nothing held) when a close was

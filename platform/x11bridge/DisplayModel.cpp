@@ -56,6 +56,7 @@ DisplayModel::Track(uint32 id)
 		return nullptr;
 	Window& window = fWindows[id];
 	window.id = id;
+	window.place = ++fNextPlace;
 	return &window;
 }
 
@@ -80,6 +81,8 @@ void
 DisplayModel::AddRootChild(uint32 id, bool overrideRedirect, bool mapped)
 {
 	RootChild& child = fRootChildren[id];
+	if (child.seen == 0)
+		child.seen = ++fNextRootChild;
 	child.overrideRedirect = overrideRedirect;
 	child.mapped = mapped;
 	if (!fWindowManager && Find(id) != nullptr)
@@ -133,8 +136,10 @@ DisplayModel::SetWindowManager(bool running)
 	if (running == fWindowManager)
 		return;
 	fWindowManager = running;
-	if (!running)
+	if (!running) {
 		fClientList.clear();
+		fClientListOrder.clear();
+	}
 	UpdateAll();
 }
 
@@ -153,6 +158,7 @@ DisplayModel::SetClientList(const std::vector<uint32>& windows)
 			changed.push_back(id);
 	}
 	fClientList.swap(list);
+	fClientListOrder = windows;
 	if (!fWindowManager)
 		return;
 	for (uint32 id : changed) {
@@ -178,16 +184,20 @@ DisplayModel::UntrackedCandidates() const
 {
 	std::vector<uint32> candidates;
 	if (fWindowManager) {
-		for (uint32 id : fClientList) {
-			if (Find(id) == nullptr)
+		std::unordered_set<uint32> added;
+		for (uint32 id : fClientListOrder) {
+			if (Find(id) == nullptr && added.insert(id).second)
 				candidates.push_back(id);
 		}
-	} else {
-		for (const auto& entry : fRootChildren) {
-			if (IsCandidate(entry.first) && Find(entry.first) == nullptr)
-				candidates.push_back(entry.first);
-		}
+		return candidates;
 	}
+	std::map<uint64, uint32> ordered;
+	for (const auto& entry : fRootChildren) {
+		if (IsCandidate(entry.first) && Find(entry.first) == nullptr)
+			ordered[entry.second.seen] = entry.first;
+	}
+	for (const auto& entry : ordered)
+		candidates.push_back(entry.second);
 	return candidates;
 }
 
@@ -279,8 +289,6 @@ DisplayModel::Update(uint32 id)
 	if (window == nullptr)
 		return;
 	bool listable = IsListable(*window);
-	if (listable && window->place == 0)
-		window->place = ++fNextPlace;
 	ClientKey key = listable ? KeyOf(*window) : kNoClient;
 	if (key != window->client) {
 		Leave(*window);

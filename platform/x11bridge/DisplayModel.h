@@ -28,7 +28,7 @@ class DisplayModel {
 public:
 	struct Window {
 		uint32 id = 0;
-		uint64 place = 0;			// first listed; 0: never yet
+		uint64 place = 0;			// first seen: the order in its client
 		bool probed = false;		// its properties have been read
 		std::string title;
 		std::string signature;		// ClientSignature of its WM_CLASS
@@ -68,7 +68,8 @@ public:
 	void SetClientList(const std::vector<uint32>& windows);
 
 	bool IsCandidate(uint32 id) const;
-	// Candidates that are not tracked yet, and so not probed.
+	// Candidates that are not tracked yet, and so not probed, oldest first
+	// (as _NET_CLIENT_LIST has them, else as the root's children came).
 	std::vector<uint32> UntrackedCandidates() const;
 
 	// After any fact of the window changed (or whether it is a candidate):
@@ -88,6 +89,7 @@ public:
 
 private:
 	struct RootChild {
+		uint64 seen = 0;			// the order in which they came
 		bool overrideRedirect = false;
 		bool mapped = false;
 	};
@@ -112,11 +114,13 @@ private:
 	std::unordered_map<uint32, Window> fWindows;
 	std::unordered_map<uint32, RootChild> fRootChildren;
 	std::unordered_set<uint32> fClientList;
+	std::vector<uint32> fClientListOrder;	// as the window manager has it
 	bool fWindowManager = false;
 
 	std::unordered_map<ClientKey, Client> fClients;
 	std::map<uint64, ClientKey> fClientOrder;		// sequence -> key
 	uint64 fNextPlace = 0;
+	uint64 fNextRootChild = 0;
 	uint64 fNextSequence = 0;
 
 	uint32 fActiveWindow = 0;

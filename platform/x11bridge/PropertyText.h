@@ -13,7 +13,7 @@ namespace kits {
 class PropertyText {
 public:
 	// How much of a title the bridge keeps, in bytes of UTF-8.
-	static const size_t kMaxBytes = 4096;
+	static constexpr size_t kMaxBytes = 4096;
 
 	// UTF8_STRING: the bytes as they are, where they are valid. *cut tells
 	// whether the bound left something out.

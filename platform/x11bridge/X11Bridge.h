@@ -36,10 +36,10 @@ class X11Bridge {
 public:
 	// What Run() returns when the X server went away (or the connection
 	// broke): the bridge has nothing left to show.
-	static const status_t kDisplayLost = B_IO_ERROR;
+	static constexpr status_t kDisplayLost = B_IO_ERROR;
 	// Windows tracked at most; further ones are not bridged until others
 	// have gone.
-	static const size_t kMaxWindows = 16384;
+	static constexpr size_t kMaxWindows = 16384;
 
 	X11Bridge();
 	~X11Bridge();

@@ -1,0 +1,410 @@
+#include "BridgeTesting.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include <poll.h>
+#include <unistd.h>
+
+RunningBridge::RunningBridge(const std::string& display)
+{
+	fConnected = fBridge.Connect(display.c_str()) == B_OK;
+	if (!fConnected)
+		return;
+	fBridge.SetListener(this);
+	fThread = std::thread([this]() {
+		status_t status = fBridge.Run();
+		std::lock_guard<std::mutex> guard(fLock);
+		fStatus = status;
+		fChanged.notify_all();
+	});
+}
+
+
+RunningBridge::~RunningBridge()
+{
+	if (fThread.joinable()) {
+		fBridge.Stop();
+		fThread.join();
+	}
+}
+
+
+void
+RunningBridge::DisplayChanged(const kits::DisplayChange& change)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fChanges.push_back(change);
+	fChanged.notify_all();
+}
+
+
+std::vector<kits::DisplayChange>
+RunningBridge::Changes()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fChanges;
+}
+
+
+bool
+RunningBridge::WaitFor(const Condition& condition, double seconds)
+{
+	auto deadline = std::chrono::steady_clock::now()
+		+ std::chrono::duration<double>(seconds);
+	std::unique_lock<std::mutex> lock(fLock);
+	while (true) {
+		lock.unlock();
+		bool holds = condition(*fBridge.Snapshot());
+		lock.lock();
+		if (holds)
+			return true;
+		if (std::chrono::steady_clock::now() >= deadline)
+			return false;
+		// A change wakes the wait; a close taken back after its time is
+		// one too, and the short period covers a copy made between the
+		// look and the wait.
+		fChanged.wait_for(lock, std::chrono::milliseconds(20));
+	}
+}
+
+
+std::optional<status_t>
+RunningBridge::Ended(double seconds)
+{
+	std::unique_lock<std::mutex> lock(fLock);
+	fChanged.wait_for(lock, std::chrono::duration<double>(seconds),
+		[this]() { return fStatus.has_value(); });
+	return fStatus;
+}
+
+
+XTestClient::XTestClient(const std::string& display)
+	:
+	fConnection(xcb_connect(display.c_str(), NULL))
+{
+	if (!xcb_connection_has_error(fConnection))
+		fRoot = xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data->root;
+}
+
+
+XTestClient::~XTestClient()
+{
+	xcb_disconnect(fConnection);
+}
+
+
+xcb_atom_t
+XTestClient::Atom(const char* name)
+{
+	xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(fConnection,
+		xcb_intern_atom(fConnection, 0, strlen(name), name), NULL);
+	xcb_atom_t atom = reply != NULL ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
+	free(reply);
+	return atom;
+}
+
+
+xcb_window_t
+XTestClient::CreateWindow(int x, int y, int width, int height,
+	bool overrideRedirect)
+{
+	xcb_screen_t* screen = xcb_setup_roots_iterator(
+		xcb_get_setup(fConnection)).data;
+	xcb_window_t window = xcb_generate_id(fConnection);
+	uint32_t values[] = { screen->white_pixel, overrideRedirect ? 1u : 0u };
+	xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, window, fRoot,
+		(int16_t)x, (int16_t)y, (uint16_t)width, (uint16_t)height, 0,
+		XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+		XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+	return window;
+}
+
+
+void
+XTestClient::SetProperty(xcb_window_t window, const char* name,
+	const char* type, int format, const void* data, uint32_t count)
+{
+	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window, Atom(name),
+		Atom(type), (uint8_t)format, count, data);
+}
+
+
+void
+XTestClient::SetProperty(xcb_window_t window, const char* name,
+	const char* type, const std::string& bytes)
+{
+	SetProperty(window, name, type, 8, bytes.data(), (uint32_t)bytes.size());
+}
+
+
+void
+XTestClient::Map(xcb_window_t window)
+{
+	xcb_map_window(fConnection, window);
+	xcb_flush(fConnection);
+}
+
+
+void
+XTestClient::Destroy(xcb_window_t window)
+{
+	xcb_destroy_window(fConnection, window);
+	xcb_flush(fConnection);
+}
+
+
+void
+XTestClient::Sync()
+{
+	free(xcb_get_input_focus_reply(fConnection,
+		xcb_get_input_focus(fConnection), NULL));
+}
+
+
+bool
+XTestClient::FrameOf(xcb_window_t window, float* left, float* top,
+	float* right, float* bottom)
+{
+	xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(fConnection,
+		xcb_get_geometry(fConnection, window), NULL);
+	xcb_translate_coordinates_reply_t* place
+		= xcb_translate_coordinates_reply(fConnection,
+			xcb_translate_coordinates(fConnection, window, fRoot, 0, 0), NULL);
+	bool known = size != NULL && place != NULL;
+	if (known) {
+		*left = place->dst_x;
+		*top = place->dst_y;
+		*right = place->dst_x + size->width - 1;
+		*bottom = place->dst_y + size->height - 1;
+	}
+	free(size);
+	free(place);
+	return known;
+}
+
+
+void
+XTestClient::Select(xcb_window_t window, uint32_t events)
+{
+	xcb_change_window_attributes(fConnection, window, XCB_CW_EVENT_MASK,
+		&events);
+	xcb_flush(fConnection);
+}
+
+
+bool
+XTestClient::WaitForEvent(const EventTest& test, double seconds,
+	xcb_generic_event_t* copy)
+{
+	auto deadline = std::chrono::steady_clock::now()
+		+ std::chrono::duration<double>(seconds);
+	while (true) {
+		while (xcb_generic_event_t* event = xcb_poll_for_event(fConnection)) {
+			bool found = test(event);
+			if (found && copy != nullptr)
+				*copy = *event;
+			free(event);
+			if (found)
+				return true;
+		}
+		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+			deadline - std::chrono::steady_clock::now()).count();
+		if (left <= 0 || xcb_connection_has_error(fConnection))
+			return false;
+		struct pollfd wait = { xcb_get_file_descriptor(fConnection), POLLIN, 0 };
+		poll(&wait, 1, (int)left);
+	}
+}
+
+
+XPrograms::XPrograms(const TestEnvironment& environment,
+	const std::string& display)
+	:
+	fEnvironment(environment),
+	fDisplay(display)
+{
+}
+
+
+bool
+XPrograms::Installed(const char* path)
+{
+	return access(path, X_OK) == 0;
+}
+
+
+std::vector<std::string>
+XPrograms::Environment() const
+{
+	std::vector<std::string> environment;
+	for (const std::string& entry : fEnvironment.ChildEnvironment()) {
+		if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("HOME=", 0) == 0
+			|| entry.rfind("LC_ALL=", 0) == 0)
+			continue;
+		environment.push_back(entry);
+	}
+	environment.push_back("DISPLAY=" + fDisplay);
+	// The programs keep their files (openbox its sessions) in the test's
+	// folder, and read their arguments as UTF-8.
+	environment.push_back("HOME=" + fEnvironment.Root());
+	environment.push_back("LC_ALL=C.UTF-8");
+	return environment;
+}
+
+
+std::unique_ptr<ChildProcess>
+XPrograms::Start(const std::vector<std::string>& argv,
+	const std::string& output) const
+{
+	std::string errors = fEnvironment.Root() + "/stderr-"
+		+ argv[0].substr(argv[0].rfind('/') + 1) + "-"
+		+ std::to_string(rand());
+	return std::make_unique<ChildProcess>(argv, Environment(), output, errors);
+}
+
+
+std::unique_ptr<ChildProcess>
+XPrograms::Xmessage(const std::string& title, const std::string& geometry,
+	const std::vector<std::string>& options) const
+{
+	std::vector<std::string> argv = { "/usr/bin/xmessage", "-title", title };
+	argv.insert(argv.end(), options.begin(), options.end());
+	if (!geometry.empty()) {
+		argv.push_back("-geometry");
+		argv.push_back(geometry);
+	}
+	argv.push_back(title);
+	return Start(argv);
+}
+
+
+std::unique_ptr<ChildProcess>
+XPrograms::Wish(const std::string& script, const std::string& output) const
+{
+	std::string path = fEnvironment.Root() + "/script-"
+		+ std::to_string(rand()) + ".tcl";
+	std::ofstream(path) << script;
+	return Start({ "/usr/bin/wish", path }, output);
+}
+
+
+std::unique_ptr<ChildProcess>
+XPrograms::Openbox() const
+{
+	return Start({ "/usr/bin/openbox" });
+}
+
+
+CommandResult
+XPrograms::Xdotool(const std::vector<std::string>& arguments) const
+{
+	std::vector<std::string> argv = { "/usr/bin/xdotool" };
+	argv.insert(argv.end(), arguments.begin(), arguments.end());
+	return RunCommand(argv, Environment(), 10.0);
+}
+
+
+void
+BridgeCase::SetUp()
+{
+	for (const char* program : { "/usr/bin/xmessage", "/usr/bin/wish",
+			"/usr/bin/openbox", "/usr/bin/xdotool", "/usr/bin/xterm" }) {
+		// scripts/packages.txt installs them all.
+		ASSERT_TRUE(XPrograms::Installed(program)) << program;
+	}
+	fServer = std::make_unique<XvfbServer>();
+	if (!fServer->Running())
+		GTEST_SKIP() << "no Xvfb";
+	fEnvironment = std::make_unique<TestEnvironment>();
+	fX = std::make_unique<XTestClient>(fServer->Display());
+	fPrograms = std::make_unique<XPrograms>(*fEnvironment, fServer->Display());
+	fBridge = std::make_unique<RunningBridge>(fServer->Display());
+	ASSERT_TRUE(fBridge->Connected());
+	ASSERT_TRUE(fBridge->WaitFor([](const kits::DisplaySnapshot& snapshot) {
+		return snapshot.scanned;
+	}));
+}
+
+
+void
+BridgeCase::TearDown()
+{
+	fWindowManager.reset();
+	fBridge.reset();
+	fX.reset();
+	fServer.reset();
+	fPrograms.reset();
+	fEnvironment.reset();
+}
+
+
+void
+BridgeCase::StartWindowManager()
+{
+	fWindowManager = fPrograms->Openbox();
+	ASSERT_TRUE(fBridge->WaitFor([](const kits::DisplaySnapshot& snapshot) {
+		return snapshot.windowManager;
+	})) << "openbox did not start";
+}
+
+
+std::shared_ptr<const kits::BridgedClient>
+BridgeCase::WaitForClient(pid_t pid, size_t windows, double seconds)
+{
+	std::shared_ptr<const kits::BridgedClient> found;
+	fBridge->WaitFor([&](const kits::DisplaySnapshot& snapshot) {
+		const kits::BridgedClient* client = ClientOfPid(snapshot, pid);
+		if (client == nullptr || client->windows.size() != windows)
+			return false;
+		found = snapshot.Share(client->key);
+		return true;
+	}, seconds);
+	return found;
+}
+
+
+BRect
+BridgeCase::ServerFrame(xcb_window_t window)
+{
+	BRect frame;
+	fX->FrameOf(window, &frame.left, &frame.top, &frame.right, &frame.bottom);
+	return frame;
+}
+
+
+const kits::BridgedClient*
+ClientOfPid(const kits::DisplaySnapshot& snapshot, pid_t pid)
+{
+	for (const auto& client : snapshot.clients) {
+		if (client->pid == pid)
+			return client.get();
+	}
+	return nullptr;
+}
+
+
+std::vector<std::string>
+TitlesOf(const kits::BridgedClient* client)
+{
+	std::vector<std::string> titles;
+	if (client != nullptr) {
+		for (const kits::BridgedWindow& window : client->windows)
+			titles.push_back(window.title);
+	}
+	return titles;
+}
+
+
+std::vector<uint32_t>
+WindowsOf(const kits::BridgedClient* client)
+{
+	std::vector<uint32_t> windows;
+	if (client != nullptr) {
+		for (const kits::BridgedWindow& window : client->windows)
+			windows.push_back(window.window);
+	}
+	return windows;
+}

@@ -1,0 +1,154 @@
+// Helpers of the bridge's tests: the bridge running on its own thread
+// against a test's X server, a raw X connection of the test's own (to make
+// windows with exactly the properties a case needs, and to look at the
+// server from outside), and the real X programs the cases start.
+#ifndef BRIDGE_TESTING_H
+#define BRIDGE_TESTING_H
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include "ChildProcess.h"
+#include "TestEnvironment.h"
+#include "X11Bridge.h"
+#include "XvfbServer.h"
+
+// X11Bridge::Run() on a thread of its own; every change is recorded.
+class RunningBridge : public kits::X11BridgeListener {
+public:
+	explicit RunningBridge(const std::string& display);
+	~RunningBridge();
+
+	bool Connected() const { return fConnected; }
+	kits::X11Bridge& Bridge() { return fBridge; }
+	std::shared_ptr<const kits::DisplaySnapshot> Snapshot()
+		{ return fBridge.Snapshot(); }
+
+	typedef std::function<bool(const kits::DisplaySnapshot&)> Condition;
+	// Waits until the condition holds of the latest copy; false when the
+	// time ran out.
+	bool WaitFor(const Condition& condition, double seconds = 10.0);
+	// Run()'s status once it has returned within the time.
+	std::optional<status_t> Ended(double seconds);
+
+	std::vector<kits::DisplayChange> Changes();
+
+	void DisplayChanged(const kits::DisplayChange& change) override;
+
+private:
+	kits::X11Bridge fBridge;
+	bool fConnected = false;
+	std::thread fThread;
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	std::vector<kits::DisplayChange> fChanges;
+	std::optional<status_t> fStatus;
+};
+
+// The test's own X connection.
+class XTestClient {
+public:
+	explicit XTestClient(const std::string& display);
+	~XTestClient();
+
+	xcb_connection_t* Connection() const { return fConnection; }
+	xcb_window_t Root() const { return fRoot; }
+	xcb_atom_t Atom(const char* name);
+
+	// A top-level window (not yet mapped) with the given size and place.
+	xcb_window_t CreateWindow(int x, int y, int width, int height,
+		bool overrideRedirect = false);
+	void SetProperty(xcb_window_t window, const char* name, const char* type,
+		int format, const void* data, uint32_t count);
+	void SetProperty(xcb_window_t window, const char* name, const char* type,
+		const std::string& bytes);
+	void Map(xcb_window_t window);
+	void Destroy(xcb_window_t window);
+	void Sync();
+
+	// Where the window's client area stands on the root, inclusive, as
+	// the server tells it.
+	bool FrameOf(xcb_window_t window, float* left, float* top, float* right,
+		float* bottom);
+
+	// Selects events on a window (for instance the root's property
+	// changes) and waits for one for which the predicate holds.
+	void Select(xcb_window_t window, uint32_t events);
+	typedef std::function<bool(const xcb_generic_event_t*)> EventTest;
+	bool WaitForEvent(const EventTest& test, double seconds,
+		xcb_generic_event_t* copy = nullptr);
+
+private:
+	xcb_connection_t* fConnection;
+	xcb_window_t fRoot = 0;
+};
+
+// The real X programs the cases run, each with the test's display and an
+// environment of its own.
+class XPrograms {
+public:
+	XPrograms(const TestEnvironment& environment, const std::string& display);
+
+	std::vector<std::string> Environment() const;
+	std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv,
+		const std::string& output = "") const;
+	// xmessage with a title, a geometry ("320x240+100+100") and more of
+	// its options.
+	std::unique_ptr<ChildProcess> Xmessage(const std::string& title,
+		const std::string& geometry = "",
+		const std::vector<std::string>& options = {}) const;
+	// wish running the script (written into the test's folder); its
+	// standard output goes to output.
+	std::unique_ptr<ChildProcess> Wish(const std::string& script,
+		const std::string& output) const;
+	std::unique_ptr<ChildProcess> Openbox() const;
+	// Runs xdotool to its end.
+	CommandResult Xdotool(const std::vector<std::string>& arguments) const;
+
+	static bool Installed(const char* path);
+
+private:
+	const TestEnvironment& fEnvironment;
+	std::string fDisplay;
+};
+
+// One case: its own X server, its own folders, the bridge following the
+// server, a connection of the test's own and the programs it starts.
+class BridgeCase : public ::testing::Test {
+protected:
+	void SetUp() override;
+	void TearDown() override;
+
+	// Starts openbox and waits until the bridge sees it run.
+	void StartWindowManager();
+	// Waits until the client of the process lists the number of windows;
+	// its copy, or NULL.
+	std::shared_ptr<const kits::BridgedClient> WaitForClient(pid_t pid,
+		size_t windows = 1, double seconds = 10.0);
+	// The frame the server gives the window, as the bridge should have it.
+	BRect ServerFrame(xcb_window_t window);
+
+	std::unique_ptr<XvfbServer> fServer;
+	std::unique_ptr<TestEnvironment> fEnvironment;
+	std::unique_ptr<RunningBridge> fBridge;
+	std::unique_ptr<XTestClient> fX;
+	std::unique_ptr<XPrograms> fPrograms;
+	std::unique_ptr<ChildProcess> fWindowManager;
+};
+
+// Lookups in a copy.
+const kits::BridgedClient* ClientOfPid(const kits::DisplaySnapshot& snapshot,
+	pid_t pid);
+std::vector<std::string> TitlesOf(const kits::BridgedClient* client);
+std::vector<uint32_t> WindowsOf(const kits::BridgedClient* client);
+
+#endif // BRIDGE_TESTING_H
