@@ -338,8 +338,12 @@ DisplayTracker::HandleDestroy(uint32 window)
 			fGeometry.insert(id);
 		}
 	}
-	if (window == fWmCheckWindow)
+	if (window == fWmCheckWindow) {
+		// A window manager that restarts may make its new check window
+		// with the same id: whatever is found next is a new one.
+		fWmCheckWindow = 0;
 		fReadWindowManager = true;
+	}
 }
 
 
@@ -565,13 +569,10 @@ DisplayTracker::ReadWindowManager()
 	fWmCheckWindow = running ? check : 0;
 	fModel.SetWindowManager(running);
 	if (running && check != previous) {
+		// A window manager that is new (or new again).
 		fReadClientList = true;
 		fReadActive = true;
-	} else if (!running && previous != 0) {
-		AdoptCandidates();
-		fReadFocus = true;
-	} else if (!running && previous == 0) {
-		// The first look, or a property that names no window manager.
+	} else if (!running) {
 		AdoptCandidates();
 		fReadFocus = true;
 	}

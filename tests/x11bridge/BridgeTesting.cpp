@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 RunningBridge::RunningBridge(const std::string& display)
@@ -294,7 +295,8 @@ XPrograms::Wish(const std::string& script, const std::string& output) const
 std::unique_ptr<ChildProcess>
 XPrograms::Openbox() const
 {
-	return Start({ "/usr/bin/openbox" });
+	return Start({ "/usr/bin/openbox" },
+		fEnvironment.Root() + "/openbox-output-" + std::to_string(rand()));
 }
 
 
@@ -304,6 +306,43 @@ XPrograms::Xdotool(const std::vector<std::string>& arguments) const
 	std::vector<std::string> argv = { "/usr/bin/xdotool" };
 	argv.insert(argv.end(), arguments.begin(), arguments.end());
 	return RunCommand(argv, Environment(), 10.0);
+}
+
+
+WishProgram::WishProgram(const XPrograms& programs,
+	const TestEnvironment& environment, const std::string& script)
+{
+	static int sCount = 0;
+	fFolder = environment.Root() + "/wish-" + std::to_string(++sCount);
+	mkdir(fFolder.c_str(), 0700);
+	std::string path = fFolder + "/main.tcl";
+	std::ofstream(path) << script << "\n"
+		"set next 0\n"
+		"proc look {} {\n"
+		"    global next\n"
+		"    set file [file join {" << fFolder << "} run-$next.tcl]\n"
+		"    if {[file exists $file]} { incr next; source $file }\n"
+		"    after 20 look\n"
+		"}\n"
+		"look\n";
+	fProcess = programs.Start({ "/usr/bin/wish", path }, fFolder + "/output");
+}
+
+
+void
+WishProgram::Run(const std::string& script)
+{
+	std::string path = fFolder + "/run-" + std::to_string(fNext++) + ".tcl";
+	std::string partial = path + ".part";
+	std::ofstream(partial) << script << "\n";
+	rename(partial.c_str(), path.c_str());
+}
+
+
+std::string
+WishProgram::Output() const
+{
+	return ReadWholeFile(fFolder + "/output");
 }
 
 

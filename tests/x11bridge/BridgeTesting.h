@@ -121,6 +121,25 @@ private:
 	std::string fDisplay;
 };
 
+// wish running a script, driven from the test: each Run() is a Tcl script
+// that wish sources at its next look (it looks every 20 ms). Standard output
+// goes to a file.
+class WishProgram {
+public:
+	WishProgram(const XPrograms& programs, const TestEnvironment& environment,
+		const std::string& script);
+
+	pid_t Pid() const { return fProcess->Pid(); }
+	ChildProcess& Process() { return *fProcess; }
+	void Run(const std::string& script);
+	std::string Output() const;
+
+private:
+	std::string fFolder;
+	int fNext = 0;
+	std::unique_ptr<ChildProcess> fProcess;
+};
+
 // One case: its own X server, its own folders, the bridge following the
 // server, a connection of the test's own and the programs it starts.
 class BridgeCase : public ::testing::Test {
