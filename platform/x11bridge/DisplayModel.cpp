@@ -57,6 +57,7 @@ DisplayModel::Track(uint32 id)
 	Window& window = fWindows[id];
 	window.id = id;
 	window.place = ++fNextPlace;
+	fDirty = true;
 	return &window;
 }
 
@@ -69,6 +70,7 @@ DisplayModel::Forget(uint32 id)
 		return;
 	Leave(*window);
 	fWindows.erase(id);
+	fDirty = true;
 	if (id == fActiveWindow) {
 		// The active client stays what it was while it has windows.
 		fActiveWindow = 0;
@@ -401,6 +403,7 @@ DisplayModel::MakeSnapshot(bool scanned)
 	snapshot->revision = NextRevision();
 	snapshot->scanned = scanned;
 	snapshot->windowManager = fWindowManager;
+	snapshot->trackedWindows = fWindows.size();
 	snapshot->clients.reserve(fClientOrder.size());
 	for (const auto& entry : fClientOrder)
 		snapshot->clients.push_back(CopyOf(fClients[entry.second]));

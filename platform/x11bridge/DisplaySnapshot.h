@@ -92,6 +92,9 @@ public:
 	bool scanned = false;
 	// Whether a window manager runs (_NET_SUPPORTING_WM_CHECK).
 	bool windowManager = false;
+	// How many windows the bridge follows (listed or not), for a look at
+	// what it costs.
+	size_t trackedWindows = 0;
 	// In the order in which the clients appeared.
 	std::vector<std::shared_ptr<const BridgedClient>> clients;
 	// The client of the active window; kNoClient when the active window is

@@ -40,9 +40,11 @@ SnapshotPrinter::Print(const DisplaySnapshot& snapshot)
 {
 	std::string text;
 	char line[256];
-	snprintf(line, sizeof(line), "display: %s, %zu clients%s\n",
+	snprintf(line, sizeof(line), "display: %s, %zu clients, %zu windows"
+		" followed%s\n",
 		snapshot.windowManager ? "window manager" : "no window manager",
-		snapshot.clients.size(), snapshot.scanned ? "" : " (not yet read)");
+		snapshot.clients.size(), snapshot.trackedWindows,
+		snapshot.scanned ? "" : " (not yet read)");
 	text += line;
 	for (const auto& client : snapshot.clients) {
 		const char* source = client->pidSource == kPidFromWindow

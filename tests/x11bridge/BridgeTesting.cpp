@@ -387,6 +387,22 @@ BridgeCase::StartWindowManager()
 	ASSERT_TRUE(fBridge->WaitFor([](const kits::DisplaySnapshot& snapshot) {
 		return snapshot.windowManager;
 	})) << "openbox did not start";
+	// openbox names itself a little before it manages windows, and a
+	// window mapped in between stays unmanaged: it is ready once a window
+	// mapped now shows up in its list.
+	bool managed = false;
+	for (int attempt = 0; attempt < 10 && !managed; attempt++) {
+		xcb_window_t probe = fX->CreateWindow(0, 0, 10, 10);
+		fX->Map(probe);
+		managed = fBridge->WaitFor([&](const kits::DisplaySnapshot& snapshot) {
+			return snapshot.FindWindow(probe) != nullptr;
+		}, 1.0);
+		fX->Destroy(probe);
+		ASSERT_TRUE(fBridge->WaitFor([&](const kits::DisplaySnapshot& snapshot) {
+			return snapshot.FindWindow(probe) == nullptr;
+		}));
+	}
+	ASSERT_TRUE(managed) << "openbox manages no window";
 }
 
 
