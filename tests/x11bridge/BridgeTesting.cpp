@@ -197,8 +197,7 @@ XTestClient::Select(xcb_window_t window, uint32_t events)
 
 
 bool
-XTestClient::WaitForEvent(const EventTest& test, double seconds,
-	xcb_generic_event_t* copy)
+XTestClient::WaitForEvent(const EventTest& test, double seconds, void* copy)
 {
 	auto deadline = std::chrono::steady_clock::now()
 		+ std::chrono::duration<double>(seconds);
@@ -206,7 +205,7 @@ XTestClient::WaitForEvent(const EventTest& test, double seconds,
 		while (xcb_generic_event_t* event = xcb_poll_for_event(fConnection)) {
 			bool found = test(event);
 			if (found && copy != nullptr)
-				*copy = *event;
+				memcpy(copy, event, kEventSize);
 			free(event);
 			if (found)
 				return true;

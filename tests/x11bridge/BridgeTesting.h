@@ -81,11 +81,13 @@ public:
 		float* bottom);
 
 	// Selects events on a window (for instance the root's property
-	// changes) and waits for one for which the predicate holds.
+	// changes) and waits for one for which the predicate holds; its 32
+	// bytes are copied where copy points.
 	void Select(xcb_window_t window, uint32_t events);
 	typedef std::function<bool(const xcb_generic_event_t*)> EventTest;
+	static const size_t kEventSize = 32;
 	bool WaitForEvent(const EventTest& test, double seconds,
-		xcb_generic_event_t* copy = nullptr);
+		void* copy = nullptr);
 
 private:
 	xcb_connection_t* fConnection;

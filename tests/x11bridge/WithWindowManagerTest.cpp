@@ -101,15 +101,16 @@ TEST_F(WithWindowManager, FramesAreClientAreasInsideTheDecorations)
 
 TEST_F(WithWindowManager, ActiveClientFollowsTheWindowManagersActivation)
 {
+	// The test sees every property event of the root from here on.
+	fX->Select(fX->Root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
+	fX->Sync();
+	xcb_atom_t activeAtom = fX->Atom("_NET_ACTIVE_WINDOW");
+	size_t earlier = fBridge->Changes().size();
 	auto first = fPrograms->Xmessage("first", "+10+10");
 	auto second = fPrograms->Xmessage("second", "+300+10");
 	auto one = WaitForClient(first->Pid());
 	auto other = WaitForClient(second->Pid());
 	ASSERT_TRUE(one && other);
-	fX->Select(fX->Root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
-	fX->Sync();
-	xcb_atom_t activeAtom = fX->Atom("_NET_ACTIVE_WINDOW");
-	size_t earlier = fBridge->Changes().size();
 
 	for (const auto& client : { one, other, one }) {
 		uint32_t window = client->windows[0].window;
@@ -121,8 +122,8 @@ TEST_F(WithWindowManager, ActiveClientFollowsTheWindowManagersActivation)
 		})) << client->windows[0].title;
 	}
 
-	// Each change names the time of the property event behind it, as any
-	// other connection saw that event.
+	// Each change of the active window names the time of the property
+	// event behind it, as any other connection saw that event.
 	std::vector<uint32_t> propertyTimes;
 	fX->WaitForEvent([&](const xcb_generic_event_t* event) {
 		auto property = (const xcb_property_notify_event_t*)event;
@@ -135,7 +136,7 @@ TEST_F(WithWindowManager, ActiveClientFollowsTheWindowManagersActivation)
 	std::vector<kits::DisplayChange> changes = fBridge->Changes();
 	for (size_t i = earlier; i < changes.size(); i++) {
 		const kits::DisplayChange& change = changes[i];
-		if (!change.activeChanged)
+		if (change.after->activeWindow == change.before->activeWindow)
 			continue;
 		activations++;
 		EXPECT_NE(std::find(propertyTimes.begin(), propertyTimes.end(),

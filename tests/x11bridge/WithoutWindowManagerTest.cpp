@@ -232,8 +232,8 @@ TEST_F(WithoutWindowManager, WindowWithoutDeleteWindowIsNeverSentAClose)
 	auto isClose = [](const xcb_generic_event_t* event) {
 		return (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE;
 	};
-	ASSERT_TRUE(fX->WaitForEvent(isClose, 5.0,
-		(xcb_generic_event_t*)&received));
+	static_assert(sizeof(received) == XTestClient::kEventSize);
+	ASSERT_TRUE(fX->WaitForEvent(isClose, 5.0, &received));
 	EXPECT_EQ(received.window, polite);
 	EXPECT_EQ(received.type, fX->Atom("WM_PROTOCOLS"));
 	EXPECT_EQ(received.data.data32[0], deleteWindow);
