@@ -27,15 +27,8 @@ void
 CheckText(const std::string& text, size_t limit)
 {
 	Check(text.size() <= limit);
-	size_t at = 0;
-	while (at < text.size()) {
-		Check(text[at] != '\0');
-		size_t consumed;
-		size_t valid = kits::PropertyText::ValidSequence(
-			(const unsigned char*)text.data() + at, text.size() - at, &consumed);
-		Check(valid > 0);
-		at += valid;
-	}
+	Check(text.find('\0') == std::string::npos);
+	Check(kits::PropertyText::IsValidUtf8(text.data(), text.size()));
 }
 
 }	// namespace

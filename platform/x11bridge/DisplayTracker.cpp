@@ -753,9 +753,7 @@ DisplayTracker::TitleOf(xcb_get_property_reply_t* netName,
 	if (name->type == fAtoms.utf8String)
 		return PropertyText::FromUtf8(bytes, length);
 	// Another type of text: UTF-8 where it is that, else Latin-1.
-	std::string asUtf8 = PropertyText::FromUtf8(bytes, length,
-		PropertyText::kMaxBytes * 2);
-	if (asUtf8.size() == strnlen(bytes, length))
+	if (PropertyText::IsValidUtf8(bytes, strnlen(bytes, length)))
 		return PropertyText::FromUtf8(bytes, length);
 	return PropertyText::FromLatin1(bytes, length);
 }

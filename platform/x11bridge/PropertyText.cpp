@@ -57,6 +57,22 @@ PropertyText::ValidSequence(const unsigned char* bytes, size_t length,
 
 
 bool
+PropertyText::IsValidUtf8(const char* bytes, size_t length)
+{
+	const unsigned char* in = (const unsigned char*)bytes;
+	size_t at = 0;
+	while (at < length) {
+		size_t consumed;
+		size_t valid = ValidSequence(in + at, length - at, &consumed);
+		if (valid == 0)
+			return false;
+		at += valid;
+	}
+	return true;
+}
+
+
+bool
 PropertyText::Append(std::string& text, unsigned codePoint, size_t limit)
 {
 	if (codePoint == 0 || codePoint > 0x10ffff

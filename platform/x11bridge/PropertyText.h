@@ -23,6 +23,9 @@ public:
 	static std::string FromLatin1(const char* bytes, size_t length,
 		size_t limit = kMaxBytes);
 
+	// Whether the bytes are UTF-8 as they stand.
+	static bool IsValidUtf8(const char* bytes, size_t length);
+
 	// Appends one code point (U+FFFD for one that is not a character) when
 	// it still fits; false when it does not.
 	static bool Append(std::string& text, unsigned codePoint, size_t limit);

@@ -42,6 +42,7 @@ public:
 	static constexpr size_t kMaxWindows = 16384;
 
 	X11Bridge();
+	// Run() must have returned before the bridge goes.
 	~X11Bridge();
 
 	X11Bridge(const X11Bridge&) = delete;

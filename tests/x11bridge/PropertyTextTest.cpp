@@ -28,16 +28,7 @@ Utf8(const std::string& bytes, size_t limit = PropertyText::kMaxBytes)
 bool
 IsValidUtf8(const std::string& text)
 {
-	size_t at = 0;
-	while (at < text.size()) {
-		size_t consumed;
-		size_t valid = PropertyText::ValidSequence(
-			(const unsigned char*)text.data() + at, text.size() - at, &consumed);
-		if (valid == 0)
-			return false;
-		at += valid;
-	}
-	return true;
+	return PropertyText::IsValidUtf8(text.data(), text.size());
 }
 
 }	// namespace
