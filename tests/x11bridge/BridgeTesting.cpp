@@ -370,6 +370,7 @@ BridgeCase::SetUp()
 void
 BridgeCase::TearDown()
 {
+	fProcesses.clear();
 	fWindowManager.reset();
 	fBridge.reset();
 	fX.reset();
@@ -426,6 +427,34 @@ BridgeCase::ServerFrame(xcb_window_t window)
 	BRect frame;
 	fX->FrameOf(window, &frame.left, &frame.top, &frame.right, &frame.bottom);
 	return frame;
+}
+
+
+std::vector<std::shared_ptr<const kits::BridgedClient>>
+BridgeCase::ActivateInTurn(const std::string& command)
+{
+	std::vector<std::shared_ptr<const kits::BridgedClient>> clients;
+	for (const char* place : { "+10+10", "+300+10" }) {
+		fProcesses.push_back(fPrograms->Xmessage(place, place));
+		clients.push_back(WaitForClient(fProcesses.back()->Pid()));
+		if (!clients.back())
+			ADD_FAILURE() << "xmessage at " << place << " not listed";
+	}
+	if (!clients[0] || !clients[1])
+		return clients;
+	for (int turn : { 0, 1, 0 }) {
+		const auto& client = clients[turn];
+		uint32_t window = client->windows[0].window;
+		EXPECT_EQ(fPrograms->Xdotool({ command, "--sync",
+			std::to_string(window) }).status, 0);
+		EXPECT_TRUE(fBridge->WaitFor([&](const kits::DisplaySnapshot& snapshot) {
+			const kits::BridgedClient* active = snapshot.Find(snapshot.activeClient);
+			return snapshot.activeClient == client->key
+				&& snapshot.activeWindow == window && active != nullptr
+				&& active->windows[0].active;
+		})) << command << " " << turn;
+	}
+	return clients;
 }
 
 

@@ -157,6 +157,12 @@ protected:
 		size_t windows = 1, double seconds = 10.0);
 	// The frame the server gives the window, as the bridge should have it.
 	BRect ServerFrame(xcb_window_t window);
+	// Starts two xmessages and makes each active in turn (the first, the
+	// second, the first again) with the xdotool command ("windowactivate",
+	// "windowfocus"), each time until the bridge's active client and window
+	// follow. The two clients as the bridge first listed them.
+	std::vector<std::shared_ptr<const kits::BridgedClient>> ActivateInTurn(
+		const std::string& command);
 
 	std::unique_ptr<XvfbServer> fServer;
 	std::unique_ptr<TestEnvironment> fEnvironment;
@@ -164,6 +170,7 @@ protected:
 	std::unique_ptr<XTestClient> fX;
 	std::unique_ptr<XPrograms> fPrograms;
 	std::unique_ptr<ChildProcess> fWindowManager;
+	std::vector<std::unique_ptr<ChildProcess>> fProcesses;
 };
 
 // Lookups in a copy.

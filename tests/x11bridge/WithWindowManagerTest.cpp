@@ -106,21 +106,8 @@ TEST_F(WithWindowManager, ActiveClientFollowsTheWindowManagersActivation)
 	fX->Sync();
 	xcb_atom_t activeAtom = fX->Atom("_NET_ACTIVE_WINDOW");
 	size_t earlier = fBridge->Changes().size();
-	auto first = fPrograms->Xmessage("first", "+10+10");
-	auto second = fPrograms->Xmessage("second", "+300+10");
-	auto one = WaitForClient(first->Pid());
-	auto other = WaitForClient(second->Pid());
-	ASSERT_TRUE(one && other);
-
-	for (const auto& client : { one, other, one }) {
-		uint32_t window = client->windows[0].window;
-		ASSERT_EQ(fPrograms->Xdotool({ "windowactivate", "--sync",
-			std::to_string(window) }).status, 0);
-		ASSERT_TRUE(fBridge->WaitFor([&](const DisplaySnapshot& snapshot) {
-			return snapshot.activeClient == client->key
-				&& snapshot.activeWindow == window;
-		})) << client->windows[0].title;
-	}
+	auto clients = ActivateInTurn("windowactivate");
+	ASSERT_FALSE(HasFailure());
 
 	// Each change of the active window names the time of the property
 	// event behind it, as any other connection saw that event.
@@ -149,14 +136,14 @@ TEST_F(WithWindowManager, ActiveClientFollowsTheWindowManagersActivation)
 	// set after it shows that the bridge has read that far.
 	uint32_t none = 0;
 	fX->SetProperty(fX->Root(), "_NET_ACTIVE_WINDOW", "WINDOW", 32, &none, 1);
-	fX->SetProperty(other->windows[0].window, "_NET_WM_NAME", "UTF8_STRING",
-		"read so far");
+	fX->SetProperty(clients[1]->windows[0].window, "_NET_WM_NAME",
+		"UTF8_STRING", "read so far");
 	xcb_flush(fX->Connection());
 	ASSERT_TRUE(fBridge->WaitFor([&](const DisplaySnapshot& snapshot) {
-		return TitlesOf(snapshot.Find(other->key))
+		return TitlesOf(snapshot.Find(clients[1]->key))
 			== std::vector<std::string>{ "read so far" };
 	}));
-	EXPECT_EQ(fBridge->Snapshot()->activeClient, one->key);
+	EXPECT_EQ(fBridge->Snapshot()->activeClient, clients[0]->key);
 }
 
 

@@ -54,23 +54,8 @@ TEST_F(WithoutWindowManager, XmessageIsOneClientPerProcessWithItsFrame)
 
 TEST_F(WithoutWindowManager, ActiveClientFollowsTheFocus)
 {
-	auto first = fPrograms->Xmessage("first", "+10+10");
-	auto second = fPrograms->Xmessage("second", "+300+10");
-	auto one = WaitForClient(first->Pid());
-	auto other = WaitForClient(second->Pid());
-	ASSERT_TRUE(one && other);
-
-	for (const auto& client : { one, other, one }) {
-		uint32_t window = client->windows[0].window;
-		ASSERT_EQ(fPrograms->Xdotool({ "windowfocus", "--sync",
-			std::to_string(window) }).status, 0);
-		EXPECT_TRUE(fBridge->WaitFor([&](const DisplaySnapshot& snapshot) {
-			const BridgedClient* active = snapshot.Find(snapshot.activeClient);
-			return snapshot.activeClient == client->key
-				&& snapshot.activeWindow == window && active != nullptr
-				&& active->windows[0].active;
-		})) << client->windows[0].title;
-	}
+	auto clients = ActivateInTurn("windowfocus");
+	ASSERT_FALSE(HasFailure());
 
 	// Focus on no window leaves the active client as it was: a window
 	// mapped after it shows that the bridge has read that far.
@@ -81,7 +66,7 @@ TEST_F(WithoutWindowManager, ActiveClientFollowsTheFocus)
 	ASSERT_TRUE(fBridge->WaitFor([&](const DisplaySnapshot& snapshot) {
 		return snapshot.FindWindow(later) != nullptr;
 	}));
-	EXPECT_EQ(fBridge->Snapshot()->activeClient, one->key);
+	EXPECT_EQ(fBridge->Snapshot()->activeClient, clients[0]->key);
 }
 
 
