@@ -20,7 +20,7 @@
 
 #include <OS.h>
 
-#include "WatcherBenchSupport.h"
+#include "Statistics.h"
 #include "X11Bridge.h"
 #include "XvfbServer.h"
 
@@ -177,10 +177,10 @@ BM_ActivationSeenByTheBridge(benchmark::State& state)
 	xcb_disconnect(bare);
 	xcb_disconnect(manager);
 
-	double bridgeMedian = watcher_bench::Percentile(bridgeTimes, 0.5);
-	double bareMedian = watcher_bench::Percentile(bareTimes, 0.5);
+	double bridgeMedian = Percentile(bridgeTimes, 0.5);
+	double bareMedian = Percentile(bareTimes, 0.5);
 	state.counters["bridge_median_us"] = bridgeMedian;
-	state.counters["bridge_p99_us"] = watcher_bench::Percentile(bridgeTimes, 0.99);
+	state.counters["bridge_p99_us"] = Percentile(bridgeTimes, 0.99);
 	state.counters["bare_connection_median_us"] = bareMedian;
 	state.counters["bridge_over_bare"] = bareMedian > 0 ? bridgeMedian / bareMedian : 0;
 }

@@ -82,41 +82,16 @@ RunningBridge::Ended(double seconds)
 }
 
 
-XTestClient::XTestClient(const std::string& display)
-	:
-	fConnection(xcb_connect(display.c_str(), NULL))
-{
-	if (!xcb_connection_has_error(fConnection))
-		fRoot = xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data->root;
-}
-
-
-XTestClient::~XTestClient()
-{
-	xcb_disconnect(fConnection);
-}
-
-
-xcb_atom_t
-XTestClient::Atom(const char* name)
-{
-	xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(fConnection,
-		xcb_intern_atom(fConnection, 0, strlen(name), name), NULL);
-	xcb_atom_t atom = reply != NULL ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
-	free(reply);
-	return atom;
-}
-
-
 xcb_window_t
 XTestClient::CreateWindow(int x, int y, int width, int height,
 	bool overrideRedirect)
 {
+	xcb_connection_t* connection = Connection();
 	xcb_screen_t* screen = xcb_setup_roots_iterator(
-		xcb_get_setup(fConnection)).data;
-	xcb_window_t window = xcb_generate_id(fConnection);
+		xcb_get_setup(connection)).data;
+	xcb_window_t window = xcb_generate_id(connection);
 	uint32_t values[] = { screen->white_pixel, overrideRedirect ? 1u : 0u };
-	xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, window, fRoot,
+	xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, Root(),
 		(int16_t)x, (int16_t)y, (uint16_t)width, (uint16_t)height, 0,
 		XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
 		XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
@@ -128,7 +103,7 @@ void
 XTestClient::SetProperty(xcb_window_t window, const char* name,
 	const char* type, int format, const void* data, uint32_t count)
 {
-	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window, Atom(name),
+	xcb_change_property(Connection(), XCB_PROP_MODE_REPLACE, window, Atom(name),
 		Atom(type), (uint8_t)format, count, data);
 }
 
@@ -144,24 +119,37 @@ XTestClient::SetProperty(xcb_window_t window, const char* name,
 void
 XTestClient::Map(xcb_window_t window)
 {
-	xcb_map_window(fConnection, window);
-	xcb_flush(fConnection);
+	xcb_map_window(Connection(), window);
+	xcb_flush(Connection());
 }
 
 
 void
 XTestClient::Destroy(xcb_window_t window)
 {
-	xcb_destroy_window(fConnection, window);
-	xcb_flush(fConnection);
+	xcb_destroy_window(Connection(), window);
+	xcb_flush(Connection());
+}
+
+
+uint32_t
+XTestClient::RootWindowProperty(const char* name)
+{
+	xcb_atom_t type = XCB_ATOM_NONE;
+	std::string value = Property(Root(), Atom(name), &type);
+	if (type != XCB_ATOM_WINDOW || value.size() < 4)
+		return 0;
+	uint32_t window;
+	memcpy(&window, value.data(), 4);
+	return window;
 }
 
 
 void
 XTestClient::Sync()
 {
-	free(xcb_get_input_focus_reply(fConnection,
-		xcb_get_input_focus(fConnection), NULL));
+	free(xcb_get_input_focus_reply(Connection(),
+		xcb_get_input_focus(Connection()), NULL));
 }
 
 
@@ -169,11 +157,11 @@ bool
 XTestClient::FrameOf(xcb_window_t window, float* left, float* top,
 	float* right, float* bottom)
 {
-	xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(fConnection,
-		xcb_get_geometry(fConnection, window), NULL);
+	xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(Connection(),
+		xcb_get_geometry(Connection(), window), NULL);
 	xcb_translate_coordinates_reply_t* place
-		= xcb_translate_coordinates_reply(fConnection,
-			xcb_translate_coordinates(fConnection, window, fRoot, 0, 0), NULL);
+		= xcb_translate_coordinates_reply(Connection(),
+			xcb_translate_coordinates(Connection(), window, Root(), 0, 0), NULL);
 	bool known = size != NULL && place != NULL;
 	if (known) {
 		*left = place->dst_x;
@@ -190,9 +178,9 @@ XTestClient::FrameOf(xcb_window_t window, float* left, float* top,
 void
 XTestClient::Select(xcb_window_t window, uint32_t events)
 {
-	xcb_change_window_attributes(fConnection, window, XCB_CW_EVENT_MASK,
+	xcb_change_window_attributes(Connection(), window, XCB_CW_EVENT_MASK,
 		&events);
-	xcb_flush(fConnection);
+	xcb_flush(Connection());
 }
 
 
@@ -202,7 +190,7 @@ XTestClient::WaitForEvent(const EventTest& test, double seconds, void* copy)
 	auto deadline = std::chrono::steady_clock::now()
 		+ std::chrono::duration<double>(seconds);
 	while (true) {
-		while (xcb_generic_event_t* event = xcb_poll_for_event(fConnection)) {
+		while (xcb_generic_event_t* event = xcb_poll_for_event(Connection())) {
 			bool found = test(event);
 			if (found && copy != nullptr)
 				memcpy(copy, event, kEventSize);
@@ -212,9 +200,9 @@ XTestClient::WaitForEvent(const EventTest& test, double seconds, void* copy)
 		}
 		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
 			deadline - std::chrono::steady_clock::now()).count();
-		if (left <= 0 || xcb_connection_has_error(fConnection))
+		if (left <= 0 || xcb_connection_has_error(Connection()))
 			return false;
-		struct pollfd wait = { xcb_get_file_descriptor(fConnection), POLLIN, 0 };
+		struct pollfd wait = { xcb_get_file_descriptor(Connection()), POLLIN, 0 };
 		poll(&wait, 1, (int)left);
 	}
 }

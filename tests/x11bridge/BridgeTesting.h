@@ -20,6 +20,7 @@
 #include "ChildProcess.h"
 #include "TestEnvironment.h"
 #include "X11Bridge.h"
+#include "XClient.h"
 #include "XvfbServer.h"
 
 // X11Bridge::Run() on a thread of its own; every change is recorded.
@@ -54,15 +55,11 @@ private:
 	std::optional<status_t> fStatus;
 };
 
-// The test's own X connection.
-class XTestClient {
+// The test's own X connection, which also makes windows with exactly the
+// properties a case needs and waits for events.
+class XTestClient : public XClient {
 public:
-	explicit XTestClient(const std::string& display);
-	~XTestClient();
-
-	xcb_connection_t* Connection() const { return fConnection; }
-	xcb_window_t Root() const { return fRoot; }
-	xcb_atom_t Atom(const char* name);
+	explicit XTestClient(const std::string& display) : XClient(display) {}
 
 	// A top-level window (not yet mapped) with the given size and place.
 	xcb_window_t CreateWindow(int x, int y, int width, int height,
@@ -74,6 +71,8 @@ public:
 	void Map(xcb_window_t window);
 	void Destroy(xcb_window_t window);
 	void Sync();
+	// The window's WINDOW property on the root (0 when none).
+	uint32_t RootWindowProperty(const char* name);
 
 	// Where the window's client area stands on the root, inclusive, as
 	// the server tells it.
@@ -88,10 +87,6 @@ public:
 	static const size_t kEventSize = 32;
 	bool WaitForEvent(const EventTest& test, double seconds,
 		void* copy = nullptr);
-
-private:
-	xcb_connection_t* fConnection;
-	xcb_window_t fRoot = 0;
 };
 
 // The real X programs the cases run, each with the test's display and an

@@ -3,10 +3,12 @@
 // are where they were put, and the active client follows the input focus.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <xcb/xcb.h>
 
 #include "BridgeTesting.h"
-#include "PeerTestSupport.h"
+#include "RegistrarGuard.h"
 
 using kits::BridgedClient;
 using kits::DisplaySnapshot;
@@ -122,15 +124,12 @@ TEST_F(WithoutWindowManager, PlatformWindowsAreLeftOut)
 			return false;
 		xcb_window_t* children = xcb_query_tree_children(tree);
 		for (int i = 0; i < xcb_query_tree_children_length(tree); i++) {
-			xcb_get_property_reply_t* mark = xcb_get_property_reply(
-				fX->Connection(), xcb_get_property(fX->Connection(), 0,
-					children[i], fX->Atom("_KITS_TEAM"), XCB_ATOM_CARDINAL, 0, 1),
-				NULL);
-			if (mark != NULL && xcb_get_property_value_length(mark) == 4
-				&& *(uint32_t*)xcb_get_property_value(mark)
-					== (uint32_t)platform->Pid())
+			std::string mark = fX->Property(children[i], fX->Atom("_KITS_TEAM"));
+			uint32_t team = 0;
+			if (mark.size() == 4)
+				memcpy(&team, mark.data(), 4);
+			if (team == (uint32_t)platform->Pid())
 				marked = children[i];
-			free(mark);
 		}
 		free(tree);
 		return marked != 0;
