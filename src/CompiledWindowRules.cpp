@@ -4,14 +4,16 @@
 #include <cstring>
 #include <string_view>
 
-#include "DecimalField.h"
-#include "KeyLineLookup.h"
+#include "LineCounter.h"
 #include "ListFileKeys.h"
 #include "WindowDimensions.h"
 
 namespace {
 
 const KeyLineLookup::Extent kListExtent = KeyLineLookup::Extent::kBeforeLastByte;
+
+using Key = ListRuleLine::Key;
+using Use = ListRuleLine::Use;
 
 // Shorter values first, then byte order: most comparisons end at the length.
 struct ShorterFirst {
@@ -29,30 +31,60 @@ IsWildcard(std::string_view value)
 	return value == kWildcardTitle;
 }
 
+
+std::string_view
+ValueOf(const KeyLineLookup::Entry& entry)
+{
+	return std::string_view(entry.value, (size_t)entry.valueLength);
+}
+
+
+// What every key has in common: an occurrence that no line feed follows
+// ends the lookup, and one at the text's first byte is never used.
+// kTaken means that the key's own condition decides.
+Use
+CommonUse(const KeyLineLookup::Entry& entry)
+{
+	if (entry.lineFeed < 0)
+		return Use::kUnterminated;
+	if (entry.match == 0)
+		return Use::kAtFirstByte;
+	return Use::kTaken;
+}
+
+
+void
+Record(std::vector<ListRuleLine>* lines, Key key, Use use,
+	const KeyLineLookup::Entry& entry, const SizeRanges* size = nullptr)
+{
+	if (lines == nullptr)
+		return;
+	ListRuleLine line;
+	line.key = key;
+	line.use = use;
+	line.line = entry.match;
+	line.entry = entry;
+	if (size != nullptr) {
+		line.hasSize = true;
+		line.size = *size;
+	}
+	lines->push_back(line);
+}
+
+
+// Turns the offsets that the fields hold into the lines of those offsets,
+// with a single pass over the text.
+void
+NumberLines(const BString& text, std::vector<int32*>& fields)
+{
+	std::sort(fields.begin(), fields.end(),
+		[](const int32* a, const int32* b) { return *a < *b; });
+	LineCounter counter(text);
+	for (int32* field : fields)
+		*field = counter.LineAt(*field);
+}
+
 } // namespace
-
-
-void
-CompiledWindowRules::Range::Intersect(const Range& other)
-{
-	low = std::max(low, other.low);
-	high = std::min(high, other.high);
-}
-
-
-bool
-CompiledWindowRules::SizeRanges::Contains(int32 width, int32 height) const
-{
-	return this->width.Contains(width) && this->height.Contains(height);
-}
-
-
-void
-CompiledWindowRules::SizeRanges::Intersect(const SizeRanges& other)
-{
-	width.Intersect(other.width);
-	height.Intersect(other.height);
-}
 
 
 CompiledWindowRules::CompiledWindowRules()
@@ -60,47 +92,151 @@ CompiledWindowRules::CompiledWindowRules()
 }
 
 
-CompiledWindowRules::CompiledWindowRules(const BString& listText)
+CompiledWindowRules::CompiledWindowRules(const BString& listText,
+	std::vector<ListRuleLine>* lines)
 {
+	if (lines != nullptr)
+		lines->clear();
+	// While compiling, every line field holds the offset of its key; they
+	// are numbered at the end, all in one pass.
+	_CompileTitleConditions(listText, lines);
+	_CompileSizeConditions(listText, lines);
+	_CompileSizeException(listText, lines);
+	_CompileTextException(listText, lines);
+
+	std::vector<int32*> fields;
+	for (TitleValue& title : fTitles)
+		fields.push_back(&title.line);
+	for (SizeLine& size : fSizeLines)
+		fields.push_back(&size.line);
+	for (int32* line : { &fTitleWildcardLine, &fSizeExceptionLine,
+			&fTextExceptionLine }) {
+		if (*line > 0)
+			fields.push_back(line);
+	}
+	if (lines != nullptr) {
+		std::stable_sort(lines->begin(), lines->end(),
+			[](const ListRuleLine& a, const ListRuleLine& b) {
+				return a.entry.match < b.entry.match;
+			});
+		for (ListRuleLine& line : *lines)
+			fields.push_back(&line.line);
+	}
+	NumberLines(listText, fields);
+}
+
+
+void
+CompiledWindowRules::_CompileTitleConditions(const BString& listText,
+	std::vector<ListRuleLine>* lines)
+{
+	KeyLineLookup lookup(listText, kTextConditionKey, kTextConditionValueOffset,
+		kListExtent);
 	KeyLineLookup::Entry entry;
-
-	KeyLineLookup titleConditions(listText, kTextConditionKey,
-		kTextConditionValueOffset, kListExtent);
-	while (titleConditions.Next(&entry)) {
-		if (listText.ByteAt(entry.match - 1) != '\n')
+	while (lookup.NextOccurrence(&entry)) {
+		Use use = CommonUse(entry);
+		// Only at the start of a line.
+		if (use == Use::kTaken && listText.ByteAt(entry.match - 1) != '\n')
+			use = Use::kNotAtLineStart;
+		Record(lines, Key::kTitleCondition, use, entry);
+		if (use != Use::kTaken)
 			continue;
-		std::string value(entry.value, (size_t)entry.valueLength);
-		if (IsWildcard(value))
-			fTitleWildcard = true;
-		fTitles.push_back(std::move(value));
+		std::string_view value = ValueOf(entry);
+		if (IsWildcard(value) && fTitleWildcardLine == 0)
+			fTitleWildcardLine = entry.match;
+		fTitles.push_back({std::string(value), entry.match});
 	}
-	std::sort(fTitles.begin(), fTitles.end(), ShorterFirst());
-	fTitles.erase(std::unique(fTitles.begin(), fTitles.end()), fTitles.end());
+	// Stable: of equal values, the first in the text is kept.
+	std::stable_sort(fTitles.begin(), fTitles.end(),
+		[](const TitleValue& a, const TitleValue& b) {
+			return ShorterFirst()(a.value, b.value);
+		});
+	fTitles.erase(std::unique(fTitles.begin(), fTitles.end(),
+			[](const TitleValue& a, const TitleValue& b) {
+				return a.value == b.value;
+			}),
+		fTitles.end());
+}
 
-	KeyLineLookup sizeConditions(listText, kSizeConditionKey,
-		kSizeConditionValueOffset, kListExtent);
-	while (sizeConditions.Next(&entry)) {
-		SizeRanges line;
-		if (!_ParseSizeValue(entry.value, entry.valueLength, &line))
+
+void
+CompiledWindowRules::_CompileSizeConditions(const BString& listText,
+	std::vector<ListRuleLine>* lines)
+{
+	KeyLineLookup lookup(listText, kSizeConditionKey, kSizeConditionValueOffset,
+		kListExtent);
+	KeyLineLookup::Entry entry;
+	while (lookup.NextOccurrence(&entry)) {
+		Use use = CommonUse(entry);
+		if (use != Use::kTaken) {
+			Record(lines, Key::kSizeCondition, use, entry);
 			continue;
-		fHasSizeConditions = true;
-		fSizeConditions.Intersect(line);
-	}
-
-	KeyLineLookup sizeExceptions(listText, kSizeExceptionKey,
-		kSizeExceptionValueOffset, kListExtent);
-	while (sizeExceptions.Next(&entry)) {
-		if (_ParseSizeValue(entry.value, entry.valueLength, &fSizeException)) {
-			fHasSizeException = true;
-			break;
 		}
+		SizeRanges ranges;
+		if (!SizeRanges::Parse(entry.value, entry.valueLength, &ranges)) {
+			Record(lines, Key::kSizeCondition, Use::kNoTab, entry);
+			continue;
+		}
+		Record(lines, Key::kSizeCondition, Use::kTaken, entry, &ranges);
+		fSizeLines.push_back({ranges, entry.match});
+		fSizeConditions.Intersect(ranges);
 	}
+}
 
-	KeyLineLookup textExceptions(listText, kTextExceptionKey,
-		kTextExceptionValueOffset, kListExtent);
-	if (textExceptions.Next(&entry)) {
-		fHasTextException = true;
-		fTextException.assign(entry.value, (size_t)entry.valueLength);
+
+void
+CompiledWindowRules::_CompileSizeException(const BString& listText,
+	std::vector<ListRuleLine>* lines)
+{
+	KeyLineLookup lookup(listText, kSizeExceptionKey, kSizeExceptionValueOffset,
+		kListExtent);
+	KeyLineLookup::Entry entry;
+	while (lookup.NextOccurrence(&entry)) {
+		if (fSizeExceptionLine > 0) {
+			// Only the first taken line counts; the rest is recorded for a
+			// report and never read.
+			Record(lines, Key::kSizeException, Use::kNeverRead, entry);
+			continue;
+		}
+		Use use = CommonUse(entry);
+		if (use != Use::kTaken) {
+			Record(lines, Key::kSizeException, use, entry);
+			continue;
+		}
+		SizeRanges ranges;
+		if (!SizeRanges::Parse(entry.value, entry.valueLength, &ranges)) {
+			Record(lines, Key::kSizeException, Use::kNoTab, entry);
+			continue;
+		}
+		Record(lines, Key::kSizeException, Use::kTaken, entry, &ranges);
+		fSizeException = ranges;
+		fSizeExceptionLine = entry.match;
+		if (lines == nullptr)
+			break;
+	}
+}
+
+
+void
+CompiledWindowRules::_CompileTextException(const BString& listText,
+	std::vector<ListRuleLine>* lines)
+{
+	KeyLineLookup lookup(listText, kTextExceptionKey, kTextExceptionValueOffset,
+		kListExtent);
+	KeyLineLookup::Entry entry;
+	while (lookup.NextOccurrence(&entry)) {
+		if (fTextExceptionLine > 0) {
+			Record(lines, Key::kTextException, Use::kNeverRead, entry);
+			continue;
+		}
+		Use use = CommonUse(entry);
+		Record(lines, Key::kTextException, use, entry);
+		if (use != Use::kTaken)
+			continue;
+		fTextException.assign(ValueOf(entry));
+		fTextExceptionLine = entry.match;
+		if (lines == nullptr)
+			break;
 	}
 }
 
@@ -111,7 +247,7 @@ CompiledWindowRules::ShouldClose(const char* title, BRect frame) const
 	if (title == nullptr)
 		title = "";
 	bool ruleMatches = _TitleConditionMatches(title);
-	if (!ruleMatches && fHasSizeConditions) {
+	if (!ruleMatches && !fSizeLines.empty()) {
 		WindowDimensions size(frame);
 		ruleMatches = fSizeConditions.Contains(size.Width(), size.Height());
 	}
@@ -124,60 +260,116 @@ CompiledWindowRules::CheckForExceptions(const char* title, BRect frame) const
 {
 	if (title == nullptr)
 		title = "";
-	if (fHasSizeException) {
+	if (fSizeExceptionLine > 0) {
 		WindowDimensions size(frame);
 		if (fSizeException.Contains(size.Width(), size.Height()))
 			return false;
 	}
-	if (fHasTextException
-		&& (IsWildcard(fTextException) || strcmp(fTextException.c_str(), title) == 0))
-		return false;
-	return true;
+	return !_SparedByText(title);
+}
+
+
+WindowVerdict
+CompiledWindowRules::Explain(const char* title, BRect frame) const
+{
+	if (title == nullptr)
+		title = "";
+	WindowVerdict verdict;
+	WindowDimensions size(frame);
+	verdict.width = size.Width();
+	verdict.height = size.Height();
+
+	verdict.titleLine = _TitleConditionLine(title, &verdict.titleWildcard);
+	if (verdict.titleLine == 0) {
+		// Line by line, width before height, as the carry flag goes: the
+		// first field that fails decides.
+		verdict.sizeStageRun = true;
+		verdict.sizeLineCount = (int32)fSizeLines.size();
+		for (const SizeLine& line : fSizeLines) {
+			if (!line.ranges.width.Contains(verdict.width)) {
+				verdict.failedField = WindowVerdict::Field::kWidth;
+				verdict.failedRange = line.ranges.width;
+			} else if (!line.ranges.height.Contains(verdict.height)) {
+				verdict.failedField = WindowVerdict::Field::kHeight;
+				verdict.failedRange = line.ranges.height;
+			} else {
+				continue;
+			}
+			verdict.failedSizeLine = line.line;
+			break;
+		}
+		if (!fSizeLines.empty() && verdict.failedSizeLine == 0) {
+			verdict.firstSizeLine = fSizeLines.front().line;
+			verdict.lastSizeLine = fSizeLines.back().line;
+		}
+	}
+
+	if (verdict.RuleMatched()) {
+		verdict.exceptionsAsked = true;
+		verdict.sizeExceptionLine = fSizeExceptionLine;
+		verdict.sizeException = fSizeException;
+		verdict.textExceptionLine = fTextExceptionLine;
+		verdict.textException = fTextException;
+		if (fSizeExceptionLine > 0
+			&& fSizeException.Contains(verdict.width, verdict.height))
+			verdict.spared = WindowVerdict::Spared::kBySize;
+		else if (_SparedByText(title))
+			verdict.spared = WindowVerdict::Spared::kByText;
+	}
+	verdict.close = verdict.RuleMatched()
+		&& verdict.spared == WindowVerdict::Spared::kNo;
+	return verdict;
 }
 
 
 bool
-CompiledWindowRules::_ParseSizeValue(const char* value, int32 length,
-	SizeRanges* ranges)
+CompiledWindowRules::GetSizeConditions(SizeRanges* ranges) const
 {
-	const void* tab = memchr(value, kSizeFieldSeparator, (size_t)length);
-	if (tab == nullptr)
+	if (fSizeLines.empty())
 		return false;
-	int32 heightLength = (int32)((const char*)tab - value);
-	ranges->height = _ParseSizeField(value, heightLength);
-	ranges->width = _ParseSizeField(value + heightLength + 1,
-		length - heightLength - 1);
+	*ranges = fSizeConditions;
 	return true;
-}
-
-
-CompiledWindowRules::Range
-CompiledWindowRules::_ParseSizeField(const char* field, int32 length)
-{
-	Range range;
-	const void* dash = memchr(field, kRangeSeparator, (size_t)length);
-	if (dash == nullptr) {
-		range.low = range.high = DecimalField::Read(field, length);
-		return range;
-	}
-	int32 lowLength = (int32)((const char*)dash - field);
-	// Both bounds are excluded.
-	range.low = (int64)DecimalField::Read(field, lowLength) + 1;
-	range.high = (int64)DecimalField::Read(field + lowLength + 1,
-		length - lowLength - 1) - 1;
-	return range;
 }
 
 
 bool
 CompiledWindowRules::_TitleConditionMatches(const char* title) const
 {
-	if (fTitleWildcard)
+	if (fTitleWildcardLine > 0)
 		return true;
 	if (fTitles.empty())
 		return false;
 	std::string_view wanted(title);
 	auto found = std::lower_bound(fTitles.begin(), fTitles.end(), wanted,
-		ShorterFirst());
-	return found != fTitles.end() && *found == wanted;
+		[](const TitleValue& a, std::string_view b) {
+			return ShorterFirst()(a.value, b);
+		});
+	return found != fTitles.end() && found->value == wanted;
+}
+
+
+int32
+CompiledWindowRules::_TitleConditionLine(const char* title, bool* wildcard) const
+{
+	std::string_view wanted(title);
+	auto found = std::lower_bound(fTitles.begin(), fTitles.end(), wanted,
+		[](const TitleValue& a, std::string_view b) {
+			return ShorterFirst()(a.value, b);
+		});
+	int32 line = found != fTitles.end() && found->value == wanted
+		? found->line : 0;
+	*wildcard = false;
+	if (fTitleWildcardLine > 0 && (line == 0 || fTitleWildcardLine < line)) {
+		line = fTitleWildcardLine;
+		*wildcard = true;
+	}
+	return line;
+}
+
+
+bool
+CompiledWindowRules::_SparedByText(const char* title) const
+{
+	return fTextExceptionLine > 0
+		&& (IsWildcard(fTextException) || strcmp(fTextException.c_str(), title) == 0);
 }

@@ -19,6 +19,11 @@
 //
 // Each size field accepts one range: an exact field N accepts [N, N], a
 // range field lo-hi accepts [lo + 1, hi - 1].
+//
+// Every rule keeps the line of the list text it came from, so that Explain
+// can tell which lines decided a window. Explain answers from the size
+// condition lines one by one, in the order of the text, where ShouldClose
+// answers from their fold; both give the same answer.
 #ifndef COMPILED_WINDOW_RULES_H
 #define COMPILED_WINDOW_RULES_H
 
@@ -28,12 +33,19 @@
 #include <Rect.h>
 #include <String.h>
 
+#include "ListRuleLine.h"
+#include "SizeRanges.h"
+#include "WindowVerdict.h"
+
 class CompiledWindowRules {
 public:
 	// No rules: every window stays open.
 	CompiledWindowRules();
-	// Compiles the rules; the text is not referred to afterwards.
-	explicit CompiledWindowRules(const BString& listText);
+	// Compiles the rules; the text is not referred to afterwards. With
+	// lines, every occurrence of a rule key is recorded there as well, taken
+	// or not, in the order of the text; their values point into the text.
+	explicit CompiledWindowRules(const BString& listText,
+		std::vector<ListRuleLine>* lines = nullptr);
 
 	// The window test: true to close the window.
 	bool ShouldClose(const char* title, BRect frame) const;
@@ -41,42 +53,51 @@ public:
 	// True when no exception spares the window, false when one does.
 	bool CheckForExceptions(const char* title, BRect frame) const;
 
+	// The window test with the lines that decided it.
+	WindowVerdict Explain(const char* title, BRect frame) const;
+
+	// The fold of the size condition lines: what a window must meet to
+	// match the size conditions. False when no size condition is taken.
+	bool GetSizeConditions(SizeRanges* ranges) const;
+
 private:
-	// Dimensions low to high, both included; empty when low > high.
-	// 64 bits, so that lo + 1 and hi - 1 cannot overflow.
-	struct Range {
-		int64 low = INT64_MIN;
-		int64 high = INT64_MAX;
-
-		bool Contains(int32 value) const { return low <= value && value <= high; }
-		void Intersect(const Range& other);
+	struct TitleValue {
+		std::string value;
+		int32 line;
 	};
 
-	struct SizeRanges {
-		Range width;
-		Range height;
-
-		bool Contains(int32 width, int32 height) const;
-		void Intersect(const SizeRanges& other);
+	struct SizeLine {
+		SizeRanges ranges;
+		int32 line;
 	};
 
-	// Reads a size value "height<TAB>width"; false when it holds no tab.
-	static bool _ParseSizeValue(const char* value, int32 length, SizeRanges* ranges);
-	static Range _ParseSizeField(const char* field, int32 length);
+	void _CompileTitleConditions(const BString& listText,
+		std::vector<ListRuleLine>* lines);
+	void _CompileSizeConditions(const BString& listText,
+		std::vector<ListRuleLine>* lines);
+	void _CompileSizeException(const BString& listText,
+		std::vector<ListRuleLine>* lines);
+	void _CompileTextException(const BString& listText,
+		std::vector<ListRuleLine>* lines);
 
 	bool _TitleConditionMatches(const char* title) const;
+	// The first line, in text order, of a title condition the title meets.
+	int32 _TitleConditionLine(const char* title, bool* wildcard) const;
+	bool _SparedByText(const char* title) const;
 
-	// Title condition values, ordered by length and then by bytes.
-	std::vector<std::string> fTitles;
-	bool fTitleWildcard = false;
+	// Title condition values, ordered by length and then by bytes, each
+	// with the first line that holds it.
+	std::vector<TitleValue> fTitles;
+	int32 fTitleWildcardLine = 0;
 
-	bool fHasSizeConditions = false;
+	// The taken size condition lines in text order, and their fold.
+	std::vector<SizeLine> fSizeLines;
 	SizeRanges fSizeConditions;
 
-	bool fHasSizeException = false;
+	int32 fSizeExceptionLine = 0;
 	SizeRanges fSizeException;
 
-	bool fHasTextException = false;
+	int32 fTextExceptionLine = 0;
 	std::string fTextException;
 };
 

@@ -40,7 +40,9 @@ KeyLineLookup::KeyLineLookup(const BString& text, const char* key,
 bool
 KeyLineLookup::Next(Entry* entry)
 {
-	while (_NextOccurrence(entry)) {
+	while (NextOccurrence(entry)) {
+		if (entry->lineFeed < 0)
+			return false;
 		if (entry->match > 0)
 			return true;
 	}
@@ -53,20 +55,31 @@ KeyLineLookup::First(const BString& text, const char* key, int32 valueOffset,
 	Extent extent, Entry* entry)
 {
 	KeyLineLookup lookup(text, key, valueOffset, extent);
-	return lookup._NextOccurrence(entry) && entry->match > 0;
+	return lookup.NextOccurrence(entry) && entry->lineFeed >= 0
+		&& entry->match > 0;
 }
 
 
 bool
-KeyLineLookup::_NextOccurrence(Entry* entry)
+KeyLineLookup::NextOccurrence(Entry* entry)
 {
 	if (fEnded)
 		return false;
 	int32 match = fText.FindFirst(fKey, fFrom);
-	int32 lineFeed = match >= 0 ? fText.FindFirst('\n', match) : -1;
-	if (lineFeed < 0) {
+	if (match < 0) {
 		fEnded = true;
 		return false;
+	}
+	int32 lineFeed = fText.FindFirst('\n', match);
+	if (lineFeed < 0) {
+		// The occurrence that ends the lookup: no line feed follows it.
+		fEnded = true;
+		entry->match = match;
+		entry->lineFeed = -1;
+		entry->valueStart = match;
+		entry->valueLength = 0;
+		entry->value = fText.String() + match;
+		return true;
 	}
 	// The key holds no line feed, so the next search, from this line feed,
 	// can only find a later occurrence.

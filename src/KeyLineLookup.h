@@ -29,7 +29,8 @@ public:
 
 	struct Entry {
 		int32 match = 0;		// offset of the key
-		int32 lineFeed = 0;		// offset of the first line feed after it
+		int32 lineFeed = 0;		// offset of the first line feed after it, or
+								// -1 when none follows (NextOccurrence only)
 		int32 valueStart = 0;	// offset of the value's first byte
 		int32 valueLength = 0;	// never below 0
 		const char* value = "";	// valueLength bytes, not NUL-terminated
@@ -48,15 +49,19 @@ public:
 	// The next used entry in text order; false once the lookup has ended.
 	bool Next(Entry* entry);
 
+	// The next occurrence in text order, used or not: also one at the
+	// text's first byte (its match is 0), which Next passes over, and, last
+	// of all, the one that no line feed follows and that ends the lookup
+	// (its lineFeed is -1 and its value empty). What Next answers is made
+	// of these, so a report of the text sees exactly what the lookup sees.
+	bool NextOccurrence(Entry* entry);
+
 	// The first occurrence only: false when there is none, when no line
 	// feed follows it or when it stands at the text's first byte.
 	static bool First(const BString& text, const char* key, int32 valueOffset,
 		Extent extent, Entry* entry);
 
 private:
-	// The next occurrence that a line feed follows, used or not.
-	bool _NextOccurrence(Entry* entry);
-
 	const BString& fText;
 	const char* fKey;
 	int32 fValueOffset;

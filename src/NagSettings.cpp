@@ -1,17 +1,5 @@
 #include "NagSettings.h"
 
-namespace {
-
-// The key's 12 bytes and one separator byte, which is not examined.
-const char* const kAlwaysWufferKey = "AlwaysWuffer";
-const int32 kAlwaysWufferValueOffset = 13;
-
-// The key's 6 bytes and two bytes that are not examined ("1=", "2=", ...).
-const char* const kNagAppKey = "NagApp";
-const int32 kNagAppValueOffset = 8;
-
-} // namespace
-
 
 NagSettings::NagSettings(const BString& text)
 	:
@@ -27,6 +15,14 @@ NagSettings::AlwaysWuffer() const
 	return KeyLineLookup::First(fText, kAlwaysWufferKey, kAlwaysWufferValueOffset,
 			KeyLineLookup::Extent::kToLineFeed, &entry)
 		&& entry.ValueEquals("yes");
+}
+
+
+KeyLineLookup
+NagSettings::AlwaysWufferEntries() const
+{
+	return KeyLineLookup(fText, kAlwaysWufferKey, kAlwaysWufferValueOffset,
+		KeyLineLookup::Extent::kToLineFeed);
 }
 
 

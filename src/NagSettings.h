@@ -18,10 +18,20 @@
 
 class NagSettings {
 public:
+	// The key's 12 bytes and one separator byte, which is not examined.
+	static constexpr const char* kAlwaysWufferKey = "AlwaysWuffer";
+	static constexpr int32 kAlwaysWufferValueOffset = 13;
+	// The key's 6 bytes and two bytes that are not examined ("1=", "2=").
+	static constexpr const char* kNagAppKey = "NagApp";
+	static constexpr int32 kNagAppValueOffset = 8;
+
 	explicit NagSettings(const BString& text);
 
 	// True when the first AlwaysWuffer entry says exactly "yes".
 	bool AlwaysWuffer() const;
+	// Every AlwaysWuffer occurrence, for a report of the file: AlwaysWuffer
+	// reads the first one only, and only when it is used.
+	KeyLineLookup AlwaysWufferEntries() const;
 
 	// The NagApp entries in text order; each entry's value is a signature,
 	// to be matched with Entry::ValueEquals. Walking them allocates nothing.

@@ -10,7 +10,6 @@
 #include "WindowScanner.h"
 
 const char* app_signature = "application/x-vnd.kelvorsmidt-Tobrel";
-const char* strOperaBrowser = "suite/x-vnd.opera-browserwindow";
 BString fileContent;
 BString WufferListContent;
 

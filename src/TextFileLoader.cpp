@@ -7,9 +7,11 @@
 
 
 status_t
-TextFileLoader::Load(const char* path, BString& text)
+TextFileLoader::Load(const char* path, BString& text, Facts* facts)
 {
 	text.SetTo("");
+	if (facts != nullptr)
+		*facts = Facts();
 	BFile file(path, B_READ_ONLY);
 	status_t status = file.InitCheck();
 	if (status != B_OK)
@@ -18,13 +20,16 @@ TextFileLoader::Load(const char* path, BString& text)
 	status = file.GetSize(&size);
 	if (status != B_OK)
 		return status;
-	return Read(file, size, text);
+	if (facts != nullptr)
+		facts->size = size;
+	return Read(file, size, text, facts);
 	// The file closes as it goes out of scope: nothing refers to it again.
 }
 
 
 status_t
-TextFileLoader::Read(BPositionIO& source, off_t size, BString& text)
+TextFileLoader::Read(BPositionIO& source, off_t size, BString& text,
+	Facts* facts)
 {
 	text.SetTo("");
 	if (size < 0)
@@ -48,6 +53,8 @@ TextFileLoader::Read(BPositionIO& source, off_t size, BString& text)
 			bytesRead = (ssize_t)size;
 		// SetTo stops at the first NUL and never reads past bytesRead.
 		text.SetTo(buffer, (int32)bytesRead);
+		if (facts != nullptr)
+			facts->bytes.assign(buffer, (size_t)bytesRead);
 	}
 	free(buffer);
 	return status;

@@ -1,7 +1,5 @@
 #include "WindowScanner.h"
 
-#include <cstring>
-
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
@@ -9,6 +7,7 @@
 #include "CompiledWindowRules.h"
 #include "MessageCodes.h"
 #include "NagSettings.h"
+#include "WindowRequests.h"
 
 namespace {
 
@@ -65,11 +64,11 @@ WindowScanner::_Scan(const app_info& record, CallObjects& call) const
 {
 	BMessenger messenger(record.signature, record.team);
 	BMessage countRequest(B_COUNT_PROPERTIES);
-	countRequest.AddSpecifier("Window");
+	WindowRequests::MakeCount(&countRequest);
 	if (SendAndWait(messenger, &countRequest, &call.reply) != B_OK)
 		return;
 	int32 windowCount;
-	if (call.reply.FindInt32("result", 0, &windowCount) != B_OK)
+	if (!WindowRequests::ReadCount(call.reply, &windowCount))
 		return;
 
 	for (int32 index = 0; index < windowCount; index++)
@@ -102,13 +101,10 @@ bool
 WindowScanner::_IsBrowserWindow(const BMessenger& messenger, int32 index,
 	CallObjects& call) const
 {
-	call.suitesRequest.MakeEmpty();
-	call.suitesRequest.AddSpecifier("Window", index);
+	WindowRequests::MakeSuites(&call.suitesRequest, index);
 	if (SendAndWait(messenger, &call.suitesRequest, &call.reply) != B_OK)
 		return false;
-	const char* firstSuite;
-	return call.reply.FindString("suites", 0, &firstSuite) == B_OK
-		&& strcmp(firstSuite, fBrowserSuite) == 0;
+	return WindowRequests::NamesBrowserSuite(call.reply, fBrowserSuite);
 }
 
 
@@ -116,13 +112,11 @@ bool
 WindowScanner::_GetTitle(const BMessenger& messenger, int32 index,
 	CallObjects& call, BString* title) const
 {
-	call.titleRequest.MakeEmpty();
-	call.titleRequest.AddSpecifier("Title");
-	call.titleRequest.AddSpecifier("Window", index);
+	WindowRequests::MakeTitle(&call.titleRequest, index);
 	if (SendAndWait(messenger, &call.titleRequest, &call.reply) != B_OK)
 		return false;
 	// Copied: the next reply replaces this one.
-	return call.reply.FindString("result", 0, title) == B_OK;
+	return WindowRequests::ReadTitle(call.reply, title);
 }
 
 
@@ -130,12 +124,10 @@ bool
 WindowScanner::_GetFrame(const BMessenger& messenger, int32 index,
 	CallObjects& call) const
 {
-	call.frameRequest.MakeEmpty();
-	call.frameRequest.AddSpecifier("Frame");
-	call.frameRequest.AddSpecifier("Window", index);
+	WindowRequests::MakeFrame(&call.frameRequest, index);
 	if (SendAndWait(messenger, &call.frameRequest, &call.reply) != B_OK)
 		return false;
-	return call.reply.FindRect("result", 0, &call.frame) == B_OK;
+	return WindowRequests::ReadFrame(call.reply, &call.frame);
 }
 
 
@@ -144,8 +136,7 @@ WindowScanner::_RequestQuit(const app_info& record, int32 index,
 	CallObjects& call) const
 {
 	BMessage quitRequest(B_QUIT_REQUESTED);
-	quitRequest.AddBool("shortcut", false);
-	quitRequest.AddSpecifier("Window", index);
+	WindowRequests::MakeQuit(&quitRequest, index);
 	BMessenger messenger(record.signature, record.team);
 	SendAndWait(messenger, &quitRequest, &call.reply);
 	// Counted whether or not the window agreed: what is counted is the

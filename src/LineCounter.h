@@ -1,0 +1,26 @@
+// Line numbers of offsets in a text, counted from 1: the line of an offset
+// is one more than the line feeds before it. Asked in rising order of
+// offsets, as a lookup walks its text, each question counts only the line
+// feeds since the one before, so numbering every entry of a text costs one
+// pass over it.
+#ifndef LINE_COUNTER_H
+#define LINE_COUNTER_H
+
+#include <String.h>
+
+class LineCounter {
+public:
+	// The text is referred to, not copied; it must outlive the counter.
+	explicit LineCounter(const BString& text);
+
+	// The line of the byte at offset (0 to the text's length). An offset
+	// below the one asked before starts the count again from the top.
+	int32 LineAt(int32 offset);
+
+private:
+	const BString& fText;
+	int32 fOffset = 0;
+	int32 fLine = 1;
+};
+
+#endif // LINE_COUNTER_H
