@@ -81,7 +81,7 @@ NumberLines(const BString& text, std::vector<int32*>& fields)
 		[](const int32* a, const int32* b) { return *a < *b; });
 	LineCounter counter(text);
 	for (int32* field : fields)
-		*field = counter.LineAt(*field);
+		*field = counter.LineAt((size_t)*field);
 }
 
 } // namespace
@@ -301,6 +301,7 @@ CompiledWindowRules::Explain(const char* title, BRect frame) const
 		if (!fSizeLines.empty() && verdict.failedSizeLine == 0) {
 			verdict.firstSizeLine = fSizeLines.front().line;
 			verdict.lastSizeLine = fSizeLines.back().line;
+			verdict.sizeConditions = fSizeConditions;
 		}
 	}
 

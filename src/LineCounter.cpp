@@ -6,21 +6,28 @@
 
 LineCounter::LineCounter(const BString& text)
 	:
-	fText(text)
+	LineCounter(text.String(), (size_t)text.Length())
+{
+}
+
+
+LineCounter::LineCounter(const char* bytes, size_t length)
+	:
+	fBytes(bytes),
+	fLength(length)
 {
 }
 
 
 int32
-LineCounter::LineAt(int32 offset)
+LineCounter::LineAt(size_t offset)
 {
-	assert(offset >= 0 && offset <= fText.Length());
+	assert(offset <= fLength);
 	if (offset < fOffset) {
 		fOffset = 0;
 		fLine = 1;
 	}
-	const char* text = fText.String();
-	fLine += (int32)std::count(text + fOffset, text + offset, '\n');
+	fLine += (int32)std::count(fBytes + fOffset, fBytes + offset, '\n');
 	fOffset = offset;
 	return fLine;
 }

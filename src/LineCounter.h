@@ -6,20 +6,24 @@
 #ifndef LINE_COUNTER_H
 #define LINE_COUNTER_H
 
+#include <cstddef>
+
 #include <String.h>
 
 class LineCounter {
 public:
 	// The text is referred to, not copied; it must outlive the counter.
 	explicit LineCounter(const BString& text);
+	LineCounter(const char* bytes, size_t length);
 
 	// The line of the byte at offset (0 to the text's length). An offset
 	// below the one asked before starts the count again from the top.
-	int32 LineAt(int32 offset);
+	int32 LineAt(size_t offset);
 
 private:
-	const BString& fText;
-	int32 fOffset = 0;
+	const char* fBytes;
+	size_t fLength;
+	size_t fOffset = 0;
 	int32 fLine = 1;
 };
 

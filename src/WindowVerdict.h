@@ -38,10 +38,11 @@ struct WindowVerdict {
 	int32 failedSizeLine = 0;
 	Field failedField = Field::kNone;
 	SizeRanges::Range failedRange;
-	// The first and the last taken size condition line (when they all
-	// match).
+	// When they all match: the first and the last taken size condition
+	// line, and what they accept together.
 	int32 firstSizeLine = 0;
 	int32 lastSizeLine = 0;
+	SizeRanges sizeConditions;
 
 	// The exceptions in force, asked when a rule matched.
 	bool exceptionsAsked = false;

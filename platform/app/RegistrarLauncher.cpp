@@ -1,8 +1,6 @@
 #include "RegistrarLauncher.h"
 
 #include <cerrno>
-#include <climits>
-#include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,6 +8,7 @@
 #include <unistd.h>
 
 #include "RegistrarProtocol.h"
+#include "ServicePrograms.h"
 
 extern char** environ;
 
@@ -18,16 +17,7 @@ namespace kits {
 status_t
 RegistrarLauncher::ProgramPath(std::string* path)
 {
-	std::vector<char> buffer(PATH_MAX + 1);
-	ssize_t length = readlink("/proc/self/exe", buffer.data(), PATH_MAX);
-	if (length <= 0)
-		return errno_to_status(errno);
-	std::string program(buffer.data(), (size_t)length);
-	size_t slash = program.rfind('/');
-	if (slash == std::string::npos)
-		return B_ENTRY_NOT_FOUND;
-	*path = program.substr(0, slash + 1) + kRegistrarProgramName;
-	return B_OK;
+	return find_service_program(kRegistrarProgramName, path);
 }
 
 
@@ -38,8 +28,6 @@ RegistrarLauncher::Launch()
 	status_t status = ProgramPath(&path);
 	if (status != B_OK)
 		return status;
-	if (access(path.c_str(), X_OK) != 0)
-		return B_ENTRY_NOT_FOUND;
 
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);

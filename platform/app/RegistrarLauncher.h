@@ -1,8 +1,9 @@
-// Starts the registrar when none answers: the program "registrar" from the
-// folder of the running program (never from PATH or the environment), with
-// standard input and output on /dev/null. The registrar detaches itself
-// into a session of its own, so it outlives the application that started it
-// and serves the whole user session.
+// Starts the registrar when none answers: the program "registrar" where the
+// platform finds its services (ServicePrograms.h: beside the running
+// program, else in an installation's service folder; never from PATH or
+// the environment), with standard input and output on /dev/null. The
+// registrar detaches itself into a session of its own, so it outlives the
+// application that started it and serves the whole user session.
 #ifndef _KITS_REGISTRAR_LAUNCHER_H
 #define _KITS_REGISTRAR_LAUNCHER_H
 
@@ -14,10 +15,11 @@ namespace kits {
 
 class RegistrarLauncher {
 public:
-	// B_ENTRY_NOT_FOUND when there is no registrar next to this program.
+	// B_ENTRY_NOT_FOUND when there is no registrar where services are
+	// found.
 	static status_t Launch();
 
-	// The registrar's path next to the running program.
+	// The registrar's path, where services are found.
 	static status_t ProgramPath(std::string* path);
 };
 

@@ -1,9 +1,11 @@
 #include <Roster.h>
 
 #include <cstring>
+#include <mutex>
 
 #include <AppDefs.h>
 #include <Message.h>
+#include <PlatformPaths.h>
 #include <SafePoint.h>
 
 #include "RegistrarLink.h"
@@ -54,6 +56,21 @@ FillAppInfo(const BMessage& reply, app_info* info)
 }
 
 
+// A process that has not registered (a tool that only looks at the
+// roster) has not mapped the registrar's page; it maps it on its first
+// question, once. A registered application maps it as it registers.
+void
+MapRosterPageOnce()
+{
+	static std::once_flag once;
+	std::call_once(once, [] {
+		std::string folder;
+		if (kits::runtime_directory(&folder) == B_OK)
+			kits::SharedRosterPage::Default().Map(folder);
+	});
+}
+
+
 status_t
 GetAppInfoBy(BMessage& request, app_info* info)
 {
@@ -96,7 +113,10 @@ BRoster::GetActiveAppInfo(app_info* info) const
 {
 	if (info == nullptr)
 		return B_BAD_VALUE;
-	return kits::SharedRosterPage::Default().ReadActive(info);
+	kits::SharedRosterPage& page = kits::SharedRosterPage::Default();
+	if (!page.IsMapped())
+		MapRosterPageOnce();
+	return page.ReadActive(info);
 }
 
 

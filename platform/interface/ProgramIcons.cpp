@@ -6,26 +6,18 @@
 
 namespace kits {
 
-namespace {
-
-const uint32 kLargeSize = 32;
-const uint32 kSmallSize = 16;
-
-}	// namespace
-
-
 const ProgramIcons&
 ProgramIcons::Get()
 {
-	static const ProgramIcons& icons = *new ProgramIcons;
+	static const ProgramIcons& icons = *new ProgramIcons("/proc/self/exe");
 	return icons;
 }
 
 
-ProgramIcons::ProgramIcons()
+ProgramIcons::ProgramIcons(const char* path)
 {
 	kits::ResourceReader reader;
-	if (reader.SetTo("/proc/self/exe") != B_OK)
+	if (reader.SetTo(path) != B_OK)
 		return;
 	// The first icon of each type that has its proper size; anything else
 	// is not an icon this platform can show.

@@ -1,6 +1,6 @@
-// The icons of the running program, from its file's resources: 'ICON'
-// (32 by 32) and 'MICN' (16 by 16), one byte a pixel, each byte an index of
-// the colour map. Read once; a program without icons has none.
+// The icons of a program file, from its resources: 'ICON' (32 by 32) and
+// 'MICN' (16 by 16), one byte a pixel, each byte an index of the colour map.
+// The running program's are read once; a program without icons has none.
 #ifndef _KITS_PROGRAM_ICONS_H
 #define _KITS_PROGRAM_ICONS_H
 
@@ -13,6 +13,12 @@ namespace kits {
 class ProgramIcons {
 public:
 	static const ProgramIcons& Get();
+
+	// The icons of the program file at path; none when it cannot be read.
+	explicit ProgramIcons(const char* path);
+
+	static const uint32 kLargeSize = 32;
+	static const uint32 kSmallSize = 16;
 
 	bool IsEmpty() const { return fLarge.empty() && fSmall.empty(); }
 	const std::vector<uint8>& Large() const { return fLarge; }
@@ -28,8 +34,6 @@ public:
 		std::vector<uint32>* list);
 
 private:
-	ProgramIcons();
-
 	std::vector<uint8> fLarge;
 	std::vector<uint8> fSmall;
 };

@@ -11,6 +11,29 @@
 
 #include "Registrar.h"
 
+namespace {
+
+const char* const kUsage =
+	"usage: registrar [--no-detach]\n"
+	"       registrar --help\n"
+	"\n"
+	"The registrar of the platform: one per user session, it knows every\n"
+	"running application (team, signature, launch flags), which one is\n"
+	"active, and refuses a second instance of a single-launch program. The\n"
+	"first application that finds none starts it; nobody needs to start it by\n"
+	"hand. It publishes the active application in a shared page and ends by\n"
+	"itself a few seconds after the last application has gone.\n"
+	"\n"
+	"Its files are in the runtime folder, $XDG_RUNTIME_DIR/kits (else\n"
+	"/tmp/kits-UID): the socket \"registrar\", \"registrar.pid\" and\n"
+	"\"roster.page\". A second registrar of the same session ends at once.\n"
+	"\n"
+	"  --no-detach   stay in the starter's session and process group\n"
+	"  --help        show this text\n";
+
+}	// namespace
+
+
 int
 main(int argc, char** argv)
 {
@@ -18,8 +41,13 @@ main(int argc, char** argv)
 	for (int i = 1; i < argc; i++) {
 		if (strcmp(argv[i], "--no-detach") == 0) {
 			detach = false;
+		} else if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+			fputs(kUsage, stdout);
+			return 0;
 		} else {
-			fprintf(stderr, "usage: registrar [--no-detach]\n");
+			fprintf(stderr, "registrar: unknown option %s\n"
+				"usage: registrar [--no-detach] (registrar --help tells more)\n",
+				argv[i]);
 			return 2;
 		}
 	}

@@ -58,6 +58,66 @@ ParseRect(const std::string& word, BRect* rect)
 }	// namespace
 
 
+const char*
+HeyCommand::Usage()
+{
+	return
+		"usage: hey [-r] TARGET VERB [SPECIFIER [of SPECIFIER]...] [to VALUE]\n"
+		"       hey --help\n"
+		"\n"
+		"Sends one scripting message to a running application of the platform\n"
+		"and prints its reply.\n"
+		"\n"
+		"TARGET     an application signature (application/x-vnd.Example-Browser)\n"
+		"           or a team id, a decimal number (roster lists both)\n"
+		"VERB       get        B_GET_PROPERTY: the property's value\n"
+		"           set        B_SET_PROPERTY: gives the property VALUE\n"
+		"           count      B_COUNT_PROPERTIES: how many there are\n"
+		"           getsuites  B_GET_SUPPORTED_SUITES: the scripting suites\n"
+		"           quit       B_QUIT_REQUESTED: asks the target to quit\n"
+		"           'abcd'     any four-character message code, in single\n"
+		"                      quotes (which the shell needs quoted: \"'nagb'\")\n"
+		"SPECIFIER  PROPERTY         the property itself: Title, Frame, Window\n"
+		"           PROPERTY INDEX   by index, a decimal integer: Window 0\n"
+		"           PROPERTY NAME    by name, any other word: View \"status\"\n"
+		"           Specifiers are joined by \"of\" (one may also stand before\n"
+		"           the first) and added in the order written, so the last one\n"
+		"           written is resolved first: Title of Window 0 asks window 0\n"
+		"           for its title.\n"
+		"VALUE      true or false (a bool), a decimal integer (an int32),\n"
+		"           L,T,R,B (a BRect) or any other word (a string); it goes\n"
+		"           into the field \"data\"\n"
+		"\n"
+		"  -r       print only the result (\"suites\" for getsuites, else\n"
+		"           \"result\"), one value a line, instead of the whole reply\n"
+		"  --help   show this text\n"
+		"\n"
+		"Exit status:\n"
+		"  0  the target took the message: it replied without an \"error\", or\n"
+		"     it dropped the message without an answer (B_NO_REPLY; said on\n"
+		"     standard error)\n"
+		"  1  the reply is an error, or the target did not understand the\n"
+		"     message (B_MESSAGE_NOT_UNDERSTOOD)\n"
+		"  2  the words make no message, the target cannot be reached, or it\n"
+		"     gives no reply within 5 seconds\n"
+		"\n"
+		"Examples:\n"
+		"  hey application/x-vnd.kelvorsmidt-Tobrel \"'nagb'\" Window 0\n"
+		"      toggles Tobrel's watching, as its Start/Stop button does\n"
+		"  hey -r application/x-vnd.kelvorsmidt-Tobrel get Label of View \\\n"
+		"      \"tobrel button\" of View \"tobrel status view\" of Window 0\n"
+		"      Tobrel's button: \"Stop Wuffering\" while it watches\n"
+		"  hey -r application/x-vnd.kelvorsmidt-Tobrel get Text of View \\\n"
+		"      \"nagged windows\" of View \"tobrel status view\" of Window 0\n"
+		"      its counter line\n"
+		"  hey -r application/x-vnd.Example-Browser count Window\n"
+		"  hey -r application/x-vnd.Example-Browser getsuites of Window 0\n"
+		"  hey -r application/x-vnd.Example-Browser get Frame of Window 0\n"
+		"  hey application/x-vnd.Example-Browser set Title of Window 0 to News\n"
+		"  hey 4711 quit Window 1\n";
+}
+
+
 bool
 HeyCommand::Fail(const std::string& message)
 {
@@ -148,7 +208,7 @@ HeyCommand::Parse(const std::vector<std::string>& arguments)
 	}
 	if (arguments.size() - next < 2)
 		return Fail("usage: hey [-r] TARGET VERB [SPECIFIER [of SPECIFIER]...]"
-			" [to VALUE]");
+			" [to VALUE] (hey --help tells more)");
 	if (!ParseTarget(arguments[next++]) || !ParseVerb(arguments[next++]))
 		return false;
 

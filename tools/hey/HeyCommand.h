@@ -20,6 +20,9 @@
 
 class HeyCommand {
 public:
+	// The whole usage: the grammar, the verbs, the exit status, examples.
+	static const char* Usage();
+
 	// False with a message in Error() when the words make no command.
 	bool Parse(const std::vector<std::string>& arguments);
 

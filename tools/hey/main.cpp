@@ -1,11 +1,13 @@
 // hey: sends one scripting message to a running application and prints the
 // reply (see HeyCommand.h for the command line).
 //
-// Exit status: 0 when the target replied without an "error"; 1 when it
-// replied with one, did not understand (B_MESSAGE_NOT_UNDERSTOOD) or
-// dropped the message unanswered (B_NO_REPLY); 2 when it cannot be reached
-// or the words make no command, with a line on standard error.
+// Exit status: 0 when the target took the message: it replied without an
+// "error", or it dropped the message unanswered (B_NO_REPLY, which a line on
+// standard error tells); 1 when it replied with an "error" or did not
+// understand (B_MESSAGE_NOT_UNDERSTOOD); 2 when it cannot be reached or the
+// words make no command, with a line on standard error.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,10 @@ Describe(status_t status)
 int
 main(int argc, char** argv)
 {
+	if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+		fputs(HeyCommand::Usage(), stdout);
+		return 0;
+	}
 	HeyCommand command;
 	if (!command.Parse(std::vector<std::string>(argv + 1, argv + argc))) {
 		fprintf(stderr, "hey: %s\n", command.Error().c_str());
@@ -76,12 +82,18 @@ main(int argc, char** argv)
 		status = target.SendMessage(&message, &reply, kReplyTimeout,
 			kReplyTimeout);
 	}
+	std::string targetName = command.Team() < 0 ? command.Signature()
+		: std::to_string(command.Team());
 	if (status != B_OK) {
-		fprintf(stderr, "hey: %s: %s\n", command.Team() < 0
-				? command.Signature().c_str()
-				: std::to_string(command.Team()).c_str(),
-			Describe(status));
+		fprintf(stderr, "hey: %s: %s\n", targetName.c_str(), Describe(status));
 		return kExitUnreachable;
+	}
+	if (reply.what == (uint32)B_NO_REPLY) {
+		// Taken and let go unanswered, as a handler does with a message it
+		// acts on and has nothing to say to (Tobrel's 'nagb').
+		fprintf(stderr, "hey: %s took the message and sent no reply\n",
+			targetName.c_str());
+		return kExitReplied;
 	}
 
 	if (command.ResultsOnly())
@@ -94,8 +106,7 @@ main(int argc, char** argv)
 	}
 	fflush(stdout);
 
-	if (reply.HasName("error") || reply.what == B_MESSAGE_NOT_UNDERSTOOD
-		|| reply.what == (uint32)B_NO_REPLY)
+	if (reply.HasName("error") || reply.what == B_MESSAGE_NOT_UNDERSTOOD)
 		return kExitRefused;
 	return kExitReplied;
 }

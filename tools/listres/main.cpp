@@ -2,7 +2,8 @@
 //
 // Lists the resources a program file carries: type code, id, name, size,
 // and the value of text and int32 ones. Exit status 1, with a message,
-// when the file cannot be read, is no program, or carries no resources.
+// when the file cannot be read, is no program, or carries no resources; 2
+// for a wrong command line.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -62,6 +63,22 @@ Value(const kits::ProgramResource& resource)
 }
 
 
+const char* const kUsage =
+	"usage: listres FILE\n"
+	"       listres --help\n"
+	"\n"
+	"Lists the resources that a program file of the platform carries in\n"
+	"itself (its signature, launch flags, file type and icons), one a line:\n"
+	"the type code, the id, the name, the size in bytes and, for text and\n"
+	"int32 resources, the value.\n"
+	"\n"
+	"Exit status: 0 when it listed them; 1 when FILE cannot be read, is no\n"
+	"program file or carries no resources; 2 for a wrong command line.\n"
+	"\n"
+	"Example:\n"
+	"  listres \"$(command -v tobrel)\"\n";
+
+
 const char*
 Problem(status_t status)
 {
@@ -83,9 +100,13 @@ Problem(status_t status)
 int
 main(int argc, char** argv)
 {
+	if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+		fputs(kUsage, stdout);
+		return 0;
+	}
 	if (argc != 2) {
-		fprintf(stderr, "usage: listres FILE\n");
-		return 1;
+		fprintf(stderr, "usage: listres FILE (listres --help tells more)\n");
+		return 2;
 	}
 	kits::ResourceReader reader;
 	status_t status = reader.SetTo(argv[1]);
