@@ -80,6 +80,7 @@ BrowserSimApp::BrowserSimApp(const SimOptions& options)
 	:
 	BApplication(options.signature.c_str()),
 	fOptions(options),
+	fLog(std::make_shared<RequestLog>()),
 	fHostileTo(std::make_shared<SenderFilter>(options.hostileTo))
 {
 }
@@ -96,7 +97,7 @@ BrowserSimApp::Prepare(std::string* error)
 {
 	if (fOptions.logPath.empty())
 		return B_OK;
-	status_t status = fLog.Open(fOptions.logPath.c_str(), fOptions.logTimes);
+	status_t status = fLog->Open(fOptions.logPath.c_str(), fOptions.logTimes);
 	if (status != B_OK)
 		*error = "cannot write the log " + fOptions.logPath;
 	return status;
@@ -172,7 +173,7 @@ BrowserSimApp::_Arrived(BMessage* message)
 {
 	if (message->HasName(kReleasedField))
 		return true;
-	fLog.Write(*message);
+	fLog->Write(*message, _TargetWindowNumber(*message));
 	if (fOptions.replyDelayMs <= 0 || !fHostileTo->Matches(message->SourceTeam()))
 		return true;
 
@@ -205,12 +206,34 @@ BrowserSimApp::_RewriteReplyOf(BMessage* message)
 }
 
 
+std::string
+BrowserSimApp::_TargetWindowNumber(const BMessage& message) const
+{
+	BMessage specifier;
+	const char* property;
+	int32 index;
+	if (!fOptions.logWindows
+		|| message.SpecifierAt(message.CountSpecifiers() - 1, &specifier) != B_OK
+		|| specifier.what != B_INDEX_SPECIFIER
+		|| specifier.FindString("property", &property) != B_OK
+		|| strcmp(property, "Window") != 0
+		|| specifier.FindInt32("index", &index) != B_OK)
+		return "";
+	// The application is locked while a message is resolved, so the list
+	// of windows holds still.
+	BrowserWindow* window = dynamic_cast<BrowserWindow*>(WindowAt(index));
+	return window != nullptr ? " @" + std::to_string(window->Number()) : " @none";
+}
+
+
 BrowserWindow*
 BrowserSimApp::_OpenWindow(const SimWindowSpec& spec)
 {
 	BrowserWindow* window = new BrowserWindow(spec.title.c_str(), spec.frame,
 		spec.browser, fOptions.declineQuit || spec.declineQuit,
 		spec.withheld.c_str(), spec.faults, fHostileTo);
+	if (fOptions.logWindows)
+		window->LogEvents(fLog, ++fWindowsOpened);
 	window->Show();
 	// Nobody else makes the stand-in active when no window manager gives
 	// its windows the focus.

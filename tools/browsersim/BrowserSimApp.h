@@ -56,11 +56,16 @@ private:
 	// Puts the reply fault of --bad-reply or --claim-count that applies to
 	// a request of the scan, if any, on its way back.
 	void _RewriteReplyOf(BMessage* message);
+	// " @3" for a request whose window specifier reaches window 3 (with
+	// --log-windows), else nothing.
+	std::string _TargetWindowNumber(const BMessage& message) const;
 	BrowserWindow* _OpenWindow(const SimWindowSpec& spec);
 	void _OpenWindowNow(BMessage* message);
 
 	SimOptions fOptions;
-	RequestLog fLog;
+	// Shared with the windows that log their coming and going.
+	std::shared_ptr<RequestLog> fLog;
+	int32 fWindowsOpened = 0;
 	SimTimer fTimer;
 	// Shared with the windows, which may outlive this object's members.
 	std::shared_ptr<SenderFilter> fHostileTo;

@@ -1,9 +1,12 @@
 #include "BrowserWindow.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <Message.h>
 
+#include "RequestLog.h"
 #include "RewrittenReplyRoute.h"
 #include "SenderFilter.h"
 
@@ -26,10 +29,43 @@ BrowserWindow::BrowserWindow(const char* title, BRect frame, bool browser,
 }
 
 
+void
+BrowserWindow::LogEvents(std::shared_ptr<RequestLog> log, int32 number)
+{
+	fEventLog = std::move(log);
+	fNumber = number;
+}
+
+
+void
+BrowserWindow::Show()
+{
+	BWindow::Show();
+	if (fEventLog == nullptr)
+		return;
+	BRect frame = Frame();
+	char edges[96];
+	snprintf(edges, sizeof(edges), "(%g, %g, %g, %g)", frame.left, frame.top,
+		frame.right, frame.bottom);
+	std::string title = "\"";
+	for (const char* c = Title(); *c != '\0'; c++) {
+		if (*c == '"' || *c == '\\')
+			title += '\\';
+		title += *c;
+	}
+	fEventLog->WriteLine("open " + std::to_string(fNumber) + " " + title
+		+ "\" " + edges);
+}
+
+
 bool
 BrowserWindow::QuitRequested()
 {
-	return !fDeclineQuit;
+	if (fDeclineQuit)
+		return false;
+	if (fEventLog != nullptr)
+		fEventLog->WriteLine("gone " + std::to_string(fNumber));
+	return true;
 }
 
 

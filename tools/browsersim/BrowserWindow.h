@@ -12,6 +12,7 @@
 
 #include "ReplyFault.h"
 
+class RequestLog;
 class SenderFilter;
 
 class BrowserWindow : public BWindow {
@@ -28,6 +29,12 @@ public:
 		std::shared_ptr<SenderFilter> faultsFor = nullptr);
 
 	// False when the window declines to quit.
+	// With a log of the windows: the window's number, logged as it opens
+	// and as it agrees to quit.
+	void LogEvents(std::shared_ptr<RequestLog> log, int32 number);
+	int32 Number() const { return fNumber; }
+
+	virtual void Show();
 	virtual bool QuitRequested();
 	virtual status_t GetSupportedSuites(BMessage* data);
 	// Puts the rewriting route on a request that one of the faults names,
@@ -42,6 +49,8 @@ private:
 	const std::string fWithheld;
 	const std::vector<ReplyFault> fFaults;
 	const std::shared_ptr<SenderFilter> fFaultsFor;
+	std::shared_ptr<RequestLog> fEventLog;
+	int32 fNumber = 0;
 };
 
 #endif // BROWSER_WINDOW_H

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -170,11 +171,24 @@ RequestLog::Open(const char* path, bool withTimes)
 
 
 void
-RequestLog::Write(const BMessage& message)
+RequestLog::Write(const BMessage& message, const std::string& suffix)
 {
 	// The time first: it is the moment of arrival, not of the write.
 	bigtime_t now = system_time();
-	std::string line = Format(message);
+	_Write(Format(message) + suffix, now);
+}
+
+
+void
+RequestLog::WriteLine(const std::string& line)
+{
+	_Write(line, system_time());
+}
+
+
+void
+RequestLog::_Write(std::string line, bigtime_t now)
+{
 	std::lock_guard<std::mutex> lock(fLock);
 	if (fFile < 0)
 		return;

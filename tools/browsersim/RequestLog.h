@@ -9,12 +9,17 @@
 // name one as Window["Title"], a direct one as Title; FIELDS are the other
 // fields as name=value, separated by blanks. Parts that are empty are left
 // out: `PCNT Window`, `_QRQ Window[2] shortcut=false`.
+//
+// With --log-windows the windows' coming and going have lines of their own,
+// `open 3 "Title" (L, T, R, B)` and `gone 3`, and a request for a window
+// index ends with " @3", the number of the window it reaches.
 #ifndef REQUEST_LOG_H
 #define REQUEST_LOG_H
 
 #include <mutex>
 #include <string>
 
+#include <OS.h>
 #include <SupportDefs.h>
 
 class BMessage;
@@ -32,11 +37,15 @@ public:
 	status_t Open(const char* path, bool withTimes);
 	bool IsOpen() const { return fFile >= 0; }
 
-	void Write(const BMessage& message);
+	void Write(const BMessage& message, const std::string& suffix = "");
+	// A line of its own (the window events of --log-windows).
+	void WriteLine(const std::string& line);
 
 	static std::string Format(const BMessage& message);
 
 private:
+	void _Write(std::string line, bigtime_t now);
+
 	std::mutex fLock;
 	int fFile = -1;
 	bool fWithTimes = false;

@@ -97,6 +97,8 @@ SimOptions::Parse(int argc, const char* const* argv, std::string* error)
 			logPath = argv[++i];
 		} else if (strcmp(option, "--log-times") == 0) {
 			logTimes = true;
+		} else if (strcmp(option, "--log-windows") == 0) {
+			logWindows = true;
 		} else if (strcmp(option, "--decline-quit") == 0) {
 			declineQuit = true;
 		} else if (strcmp(option, "--reply-delay") == 0 && hasValue) {
@@ -185,13 +187,14 @@ const char*
 SimOptions::Usage()
 {
 	return
-		"usage: browsersim [--signature SIG] [--log FILE] [--log-times]\n"
+		"usage: browsersim [--signature SIG] [--log FILE] [--log-windows] [--log-times]\n"
 		"                  [--decline-quit] [--reply-delay MS] [--hostile-to SIG]\n"
 		"                  [--declining-window TITLE L T R B]...\n"
 		"                  [--window TITLE L T R B]... [--plain-window TITLE L T R B]...\n"
 		"                  [--later MS TITLE L T R B]...\n"
 		"                  [--bad-reply REQUEST KIND]... [--claim-count N]\n"
 		"                  [--bad-window REQUEST KIND TITLE L T R B]...\n"
+		"       browsersim --help\n"
 		"\n"
 		"A scriptable stand-in browser: an application of the platform whose\n"
 		"windows answer the standard scripting requests. It runs until it is\n"
@@ -214,6 +217,12 @@ SimOptions::Usage()
 		"  --log FILE          one line per scripting message, at its arrival:\n"
 		"                      CODE SPECIFIERS [FIELDS], e.g. `PGET Title; Window[2]`,\n"
 		"                      `_QRQ Window[2] shortcut=false`\n"
+		"  --log-windows       with --log, the windows too: every window has a\n"
+		"                      number (1, 2, ... in the order they open); it is\n"
+		"                      logged as it opens, `open 3 \"Title\" (L, T, R, B)`,\n"
+		"                      and as it agrees to quit, `gone 3`, and a request\n"
+		"                      for a window index ends with the number of the\n"
+		"                      window it reaches: `_QRQ Window[1] shortcut=false @3`\n"
 		"\n"
 		"For tests and measurements:\n"
 		"  --log-times         start every log line with the arrival time, in\n"

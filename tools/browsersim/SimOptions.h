@@ -24,6 +24,7 @@ struct SimOptions {
 	std::string signature = "application/x-vnd.Example-Browser";
 	std::string logPath;		// empty: no request log
 	bool logTimes = false;
+	bool logWindows = false;	// windows coming and going, and request targets
 	bool declineQuit = false;
 	int32 replyDelayMs = 0;
 	std::string hostileTo;		// empty: delay and faults meet every sender
