@@ -19,7 +19,7 @@ inline constexpr char kAboutText[] =
 	"Visit us on the web:\n"
 	"https://" TOBREL_MAKER_HOST "/tobrel\n"
 	"\n"
-	"Copyright 2026 Kelvorsmidt. All rights reserved.\n";
+	"Copyright 2026 Kelvorsmidt, Norway. All rights reserved.\n";
 
 // How many bytes at the start of kAboutText carry the program's name.
 inline constexpr int kAboutTitleLength = 7;
