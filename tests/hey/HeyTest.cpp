@@ -1,4 +1,6 @@
 // hey through its real command line against a peer application.
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
@@ -43,6 +45,7 @@ TEST_F(HeyTest, PrintsResultsAndTellsByItsStatus)
 		std::vector<std::string> arguments;
 		int status;
 		std::string out;		// -r: the whole output
+		bool dropped = false;	// taken without a reply, said on stderr
 	} cases[] = {
 		{ { "-r", fTeam, "count", "Window" }, 0, "2\n" },
 		{ { "-r", kPeerSignature, "get", "Title", "of", "Window", "1" }, 0,
@@ -52,10 +55,15 @@ TEST_F(HeyTest, PrintsResultsAndTellsByItsStatus)
 		{ { "-r", fTeam, "get", "Frame", "of", "Window", "1" }, 0,
 			"0.5,0,100.25,50\n" },
 		{ { "-r", fTeam, "'echo'", "to", "true" }, 0, "" },
-		// An error reply, a code nobody understands, a message dropped.
+		// An error reply, a code the window does not understand.
 		{ { "-r", fTeam, "get", "Colour", "of", "Window", "0" }, 1, "" },
-		{ { "-r", fTeam, "'zzzz'" }, 1, "" },
-		{ { "-r", fTeam, "'drop'" }, 1, "" },
+		{ { "-r", fTeam, "'zzzz'", "of", "Window", "0" }, 1, "" },
+		// Messages taken and let go without an answer: a handler's own
+		// code, and one that no handler knows and nobody asked a property
+		// of: taken all the same.
+		{ { "-r", fTeam, "'drop'" }, 0, "", true },
+		{ { fTeam, "'drop'" }, 0, "", true },
+		{ { "-r", fTeam, "'zzzz'" }, 0, "", true },
 	};
 	for (const Case& test : cases) {
 		std::string line;
@@ -66,6 +74,8 @@ TEST_F(HeyTest, PrintsResultsAndTellsByItsStatus)
 		EXPECT_FALSE(result.timedOut);
 		EXPECT_EQ(result.status, test.status) << result.err;
 		EXPECT_EQ(result.out, test.out);
+		EXPECT_EQ(result.err.find("took the message and sent no reply")
+			!= std::string::npos, test.dropped) << result.err;
 	}
 }
 
@@ -125,4 +135,38 @@ TEST_F(HeyTest, FailsWithStatusTwoForWrongWordsOrNoTarget)
 		EXPECT_FALSE(result.err.empty());
 		EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
 	}
+}
+
+
+// Tobrel's Start/Stop button pressed from the shell: the status window takes
+// 'nagb' and answers nothing, and hey counts that as done.
+TEST(HeyTobrelTest, ToggleOfWatchingExitsZero)
+{
+	setenv("KITS_DISPLAY", "offscreen", 1);
+	TestEnvironment environment;
+	environment.Apply();
+	RegistrarGuard registrar(environment);
+	const char* const tobrelSignature = "application/x-vnd.kelvorsmidt-Tobrel";
+	std::unique_ptr<ChildProcess> tobrel = StartProgram(environment, "tobrel", {});
+	ASSERT_TRUE(WaitForTeam(tobrel->Pid()));
+	auto hey = [&](std::vector<std::string> arguments) {
+		arguments.insert(arguments.begin(), BinaryPath("hey"));
+		return RunCommand(arguments, environment.ChildEnvironment(), 20.0);
+	};
+	const std::vector<std::string> label = { "-r", tobrelSignature, "get", "Label",
+		"of", "View", "tobrel button", "of", "View", "tobrel status view", "of",
+		"Window", "0" };
+	ASSERT_TRUE(WaitUntil([&] { return hey(label).out == "Start Wuffering\n"; }, 10.0));
+
+	CommandResult toggle = hey({ tobrelSignature, "'nagb'", "Window", "0" });
+	EXPECT_EQ(toggle.status, 0) << toggle.err;
+	EXPECT_EQ(toggle.out, "");
+	EXPECT_NE(toggle.err.find("took the message and sent no reply"), std::string::npos)
+		<< toggle.err;
+	EXPECT_EQ(hey(label).out, "Stop Wuffering\n");
+
+	EXPECT_EQ(hey({ tobrelSignature, "quit", "Window", "0" }).status, 0);
+	std::optional<int> status = tobrel->Wait(10.0);
+	ASSERT_TRUE(status.has_value());
+	EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }

@@ -200,8 +200,9 @@ main(int argc, char** argv)
 	NagCheckOptions options;
 	std::string error;
 	if (!options.Parse(argc, argv, &error)) {
-		fprintf(stderr, "nagcheck: %s\n(nagcheck --help tells more)\n",
-			error.c_str());
+		fprintf(stderr, "nagcheck: %s\nusage: nagcheck [--title TITLE --frame"
+			" L,T,R,B | --app SIGNATURE [--team ID]] (nagcheck --help tells"
+			" more)\n", error.c_str());
 		return kExitUsage;
 	}
 	if (options.mode == NagCheckOptions::Mode::kHelp) {
