@@ -17,8 +17,8 @@ public:
 	// The icons of the program file at path; none when it cannot be read.
 	explicit ProgramIcons(const char* path);
 
-	static const uint32 kLargeSize = 32;
-	static const uint32 kSmallSize = 16;
+	static constexpr uint32 kLargeSize = 32;
+	static constexpr uint32 kSmallSize = 16;
 
 	bool IsEmpty() const { return fLarge.empty() && fSmall.empty(); }
 	const std::vector<uint8>& Large() const { return fLarge; }

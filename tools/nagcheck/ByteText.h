@@ -11,7 +11,7 @@
 
 class ByteText {
 public:
-	static const size_t kShownBytes = 200;
+	static constexpr size_t kShownBytes = 200;
 
 	static std::string Quoted(std::string_view bytes, size_t limit = kShownBytes);
 

@@ -20,7 +20,7 @@ class VerdictWords;
 
 class DryRun {
 public:
-	static const bigtime_t kTimeout = 5000000;
+	static constexpr bigtime_t kTimeout = 5000000;
 
 	DryRun(const CompiledWindowRules& rules, const VerdictWords& words);
 

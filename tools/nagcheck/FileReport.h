@@ -22,7 +22,7 @@ class FileReport {
 public:
 	// At most so many lines of the listing and warnings are printed; the
 	// rest is counted.
-	static const size_t kShownLines = 1000;
+	static constexpr size_t kShownLines = 1000;
 
 	FileReport(const LoadedFile& file, const char* title);
 

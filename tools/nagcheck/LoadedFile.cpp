@@ -11,6 +11,15 @@ LoadedFile::LoadedFile(const char* platformPath)
 }
 
 
+LoadedFile::LoadedFile(const std::string& path, BPositionIO& source, off_t size)
+	:
+	fPath(path)
+{
+	fFacts.size = size;
+	fStatus = TextFileLoader::Read(source, size, fText, &fFacts);
+}
+
+
 std::string
 LoadedFile::Name() const
 {

@@ -16,6 +16,8 @@ class LoadedFile {
 public:
 	// platformPath: TobrelConfigFile or TobrelWufferList.
 	explicit LoadedFile(const char* platformPath);
+	// What Tobrel reads of a file already open, of that size, at path.
+	LoadedFile(const std::string& path, BPositionIO& source, off_t size);
 
 	// Where the file lies on this system, and its name alone.
 	const std::string& Path() const { return fPath; }

@@ -58,9 +58,15 @@ Source(const std::string& definition, const std::string& block)
 	out << "// Made by rescomp from " << definition << "; edit that file, not"
 		" this one.\n"
 		"// The resources lie in an allocated read-only section of their"
-		" own, which\n// strip keeps.\n\n"
+		" own, which\n// strip keeps. The section holds the block and nothing"
+		" else: clang's address\n// sanitizer would pad it with a red zone.\n\n"
+		"#if defined(__clang__)\n"
+		"#define KITS_RESOURCES_UNPADDED no_sanitize(\"address\"),\n"
+		"#else\n"
+		"#define KITS_RESOURCES_UNPADDED\n"
+		"#endif\n"
 		"__attribute__((section(\"" << kits::kResourceSectionName << "\"),"
-		" used, retain, aligned(8)))\n"
+		" KITS_RESOURCES_UNPADDED used, retain, aligned(8)))\n"
 		"extern const unsigned char kits_program_resources[] = {";
 	for (size_t i = 0; i < block.size(); i++) {
 		out << (i % 12 == 0 ? "\n\t" : " ");
