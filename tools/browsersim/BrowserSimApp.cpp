@@ -1,5 +1,6 @@
 #include "BrowserSimApp.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <Message.h>
@@ -173,7 +174,9 @@ BrowserSimApp::_Arrived(BMessage* message)
 {
 	if (message->HasName(kReleasedField))
 		return true;
-	fLog->Write(*message, _TargetWindowNumber(*message));
+	const std::vector<uint32>& codes = fOptions.logCodes;
+	if (codes.empty() || std::find(codes.begin(), codes.end(), message->what) != codes.end())
+		fLog->Write(*message, _TargetWindowNumber(*message));
 	if (fOptions.replyDelayMs <= 0 || !fHostileTo->Matches(message->SourceTeam()))
 		return true;
 

@@ -49,6 +49,30 @@ ParseInt32(const char* text, int32* value)
 }
 
 
+// CODE[,CODE...], each four characters.
+bool
+ParseCodes(const char* text, std::vector<uint32>* codes)
+{
+	std::string list = text;
+	size_t start = 0;
+	while (start <= list.size()) {
+		size_t comma = list.find(',', start);
+		std::string code = list.substr(start, comma == std::string::npos
+			? std::string::npos : comma - start);
+		if (code.size() != 4)
+			return false;
+		uint32 what = 0;
+		for (char c : code)
+			what = (what << 8) | (uint8)c;
+		codes->push_back(what);
+		if (comma == std::string::npos)
+			break;
+		start = comma + 1;
+	}
+	return !codes->empty();
+}
+
+
 // REQUEST KIND from argv[at] on.
 bool
 ParseFault(int argc, const char* const* argv, int at,
@@ -99,6 +123,11 @@ SimOptions::Parse(int argc, const char* const* argv, std::string* error)
 			logTimes = true;
 		} else if (strcmp(option, "--log-windows") == 0) {
 			logWindows = true;
+		} else if (strcmp(option, "--log-codes") == 0 && hasValue) {
+			if (!ParseCodes(argv[++i], &logCodes)) {
+				*error = "--log-codes wants four-character codes, such as _QRQ,PGET";
+				return false;
+			}
 		} else if (strcmp(option, "--decline-quit") == 0) {
 			declineQuit = true;
 		} else if (strcmp(option, "--reply-delay") == 0 && hasValue) {
@@ -187,7 +216,8 @@ const char*
 SimOptions::Usage()
 {
 	return
-		"usage: browsersim [--signature SIG] [--log FILE] [--log-windows] [--log-times]\n"
+		"usage: browsersim [--signature SIG] [--log FILE] [--log-windows]\n"
+		"                  [--log-codes CODE,...] [--log-times]\n"
 		"                  [--decline-quit] [--reply-delay MS] [--hostile-to SIG]\n"
 		"                  [--declining-window TITLE L T R B]...\n"
 		"                  [--window TITLE L T R B]... [--plain-window TITLE L T R B]...\n"
@@ -223,6 +253,8 @@ SimOptions::Usage()
 		"                      and as it agrees to quit, `gone 3`, and a request\n"
 		"                      for a window index ends with the number of the\n"
 		"                      window it reaches: `_QRQ Window[1] shortcut=false @3`\n"
+		"  --log-codes CODE,... with --log, only the scripting messages of these\n"
+		"                      codes: `--log-codes _QRQ` logs the quit requests\n"
 		"\n"
 		"For tests and measurements:\n"
 		"  --log-times         start every log line with the arrival time, in\n"

@@ -25,6 +25,7 @@ struct SimOptions {
 	std::string logPath;		// empty: no request log
 	bool logTimes = false;
 	bool logWindows = false;	// windows coming and going, and request targets
+	std::vector<uint32> logCodes;	// empty: every scripting message is logged
 	bool declineQuit = false;
 	int32 replyDelayMs = 0;
 	std::string hostileTo;		// empty: delay and faults meet every sender
