@@ -105,8 +105,8 @@ CompiledWindowRules::CompiledWindowRules(const BString& listText,
 	_CompileTextException(listText, lines);
 
 	std::vector<int32*> fields;
-	for (TitleValue& title : fTitles)
-		fields.push_back(&title.line);
+	for (int32& line : fTitleLines)
+		fields.push_back(&line);
 	for (SizeLine& size : fSizeLines)
 		fields.push_back(&size.line);
 	for (int32* line : { &fTitleWildcardLine, &fSizeExceptionLine,
@@ -130,6 +130,11 @@ void
 CompiledWindowRules::_CompileTitleConditions(const BString& listText,
 	std::vector<ListRuleLine>* lines)
 {
+	struct TitleValue {
+		std::string value;
+		int32 line;
+	};
+	std::vector<TitleValue> titles;
 	KeyLineLookup lookup(listText, kTextConditionKey, kTextConditionValueOffset,
 		kListExtent);
 	KeyLineLookup::Entry entry;
@@ -144,18 +149,19 @@ CompiledWindowRules::_CompileTitleConditions(const BString& listText,
 		std::string_view value = ValueOf(entry);
 		if (IsWildcard(value) && fTitleWildcardLine == 0)
 			fTitleWildcardLine = entry.match;
-		fTitles.push_back({std::string(value), entry.match});
+		titles.push_back({std::string(value), entry.match});
 	}
 	// Stable: of equal values, the first in the text is kept.
-	std::stable_sort(fTitles.begin(), fTitles.end(),
+	std::stable_sort(titles.begin(), titles.end(),
 		[](const TitleValue& a, const TitleValue& b) {
 			return ShorterFirst()(a.value, b.value);
 		});
-	fTitles.erase(std::unique(fTitles.begin(), fTitles.end(),
-			[](const TitleValue& a, const TitleValue& b) {
-				return a.value == b.value;
-			}),
-		fTitles.end());
+	for (TitleValue& title : titles) {
+		if (!fTitles.empty() && fTitles.back() == title.value)
+			continue;
+		fTitles.push_back(std::move(title.value));
+		fTitleLines.push_back(title.line);
+	}
 }
 
 
@@ -342,10 +348,8 @@ CompiledWindowRules::_TitleConditionMatches(const char* title) const
 		return false;
 	std::string_view wanted(title);
 	auto found = std::lower_bound(fTitles.begin(), fTitles.end(), wanted,
-		[](const TitleValue& a, std::string_view b) {
-			return ShorterFirst()(a.value, b);
-		});
-	return found != fTitles.end() && found->value == wanted;
+		ShorterFirst());
+	return found != fTitles.end() && *found == wanted;
 }
 
 
@@ -354,11 +358,9 @@ CompiledWindowRules::_TitleConditionLine(const char* title, bool* wildcard) cons
 {
 	std::string_view wanted(title);
 	auto found = std::lower_bound(fTitles.begin(), fTitles.end(), wanted,
-		[](const TitleValue& a, std::string_view b) {
-			return ShorterFirst()(a.value, b);
-		});
-	int32 line = found != fTitles.end() && found->value == wanted
-		? found->line : 0;
+		ShorterFirst());
+	int32 line = found != fTitles.end() && *found == wanted
+		? fTitleLines[found - fTitles.begin()] : 0;
 	*wildcard = false;
 	if (fTitleWildcardLine > 0 && (line == 0 || fTitleWildcardLine < line)) {
 		line = fTitleWildcardLine;

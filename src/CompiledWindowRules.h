@@ -61,11 +61,6 @@ public:
 	bool GetSizeConditions(SizeRanges* ranges) const;
 
 private:
-	struct TitleValue {
-		std::string value;
-		int32 line;
-	};
-
 	struct SizeLine {
 		SizeRanges ranges;
 		int32 line;
@@ -85,9 +80,11 @@ private:
 	int32 _TitleConditionLine(const char* title, bool* wildcard) const;
 	bool _SparedByText(const char* title) const;
 
-	// Title condition values, ordered by length and then by bytes, each
-	// with the first line that holds it.
-	std::vector<TitleValue> fTitles;
+	// Title condition values, ordered by length and then by bytes, and the
+	// first line that holds each (apart, so that the search runs over the
+	// values alone).
+	std::vector<std::string> fTitles;
+	std::vector<int32> fTitleLines;
 	int32 fTitleWildcardLine = 0;
 
 	// The taken size condition lines in text order, and their fold.

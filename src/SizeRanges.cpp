@@ -15,13 +15,6 @@ SizeRanges::Range::Intersect(const Range& other)
 }
 
 
-bool
-SizeRanges::Contains(int32 width, int32 height) const
-{
-	return this->width.Contains(width) && this->height.Contains(height);
-}
-
-
 void
 SizeRanges::Intersect(const SizeRanges& other)
 {

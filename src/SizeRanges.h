@@ -23,7 +23,11 @@ struct SizeRanges {
 	Range width;
 	Range height;
 
-	bool Contains(int32 width, int32 height) const;
+	// Inline: the window test asks it for every window.
+	bool Contains(int32 width, int32 height) const
+	{
+		return this->width.Contains(width) && this->height.Contains(height);
+	}
 	bool IsEmpty() const { return width.IsEmpty() || height.IsEmpty(); }
 	void Intersect(const SizeRanges& other);
 
