@@ -6,6 +6,7 @@
 
 #include "ChildProcess.h"
 #include "TestEnvironment.h"
+#include "WaitUntil.h"
 
 TEST(ToolHelp, EveryToolAnswersHelp)
 {

@@ -17,7 +17,11 @@
 
 #include <GraphicsDefs.h>
 
-#include "PeerTestSupport.h"
+#include "ChildProcess.h"
+#include "RegistrarGuard.h"
+#include "Scripting.h"
+#include "TestEnvironment.h"
+#include "WaitUntil.h"
 #include "ResourceReader.h"
 
 namespace {

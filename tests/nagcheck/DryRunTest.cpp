@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "PeerTestSupport.h"
+#include "ChildProcess.h"
+#include "RegistrarGuard.h"
+#include "Scripting.h"
+#include "TestEnvironment.h"
+#include "WaitUntil.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "ChildProcess.h"
 #include "TestEnvironment.h"
+#include "WaitUntil.h"
 
 namespace {
 
