@@ -1,10 +1,6 @@
 // Feeds arbitrary list texts, titles and frames to both forms of the window
-// rules and stops at the first input on which they answer differently.
-//
-// Input: one mode byte, then the frame (mode even: four int16 coordinates,
-// halved so that fractions occur; mode odd: four raw floats, for NaN,
-// infinities and huge values), then the title up to the first NUL, then
-// the list text.
+// rules and stops at the first input on which they answer differently. The
+// input's form: WindowTestInput.h.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,36 +12,9 @@
 
 #include "CompiledWindowRules.h"
 #include "LiteralWindowRules.h"
+#include "WindowTestInput.h"
 
 namespace {
-
-// Takes size bytes from the front of the input, zeros once it runs out.
-void
-Take(const uint8_t*& data, size_t& size, void* out, size_t wanted)
-{
-	size_t n = wanted < size ? wanted : size;
-	memset(out, 0, wanted);
-	memcpy(out, data, n);
-	data += n;
-	size -= n;
-}
-
-BRect
-TakeFrame(const uint8_t*& data, size_t& size)
-{
-	uint8_t mode = 0;
-	Take(data, size, &mode, 1);
-	float coordinates[4];
-	if (mode & 1) {
-		Take(data, size, coordinates, sizeof(coordinates));
-	} else {
-		int16_t integers[4];
-		Take(data, size, integers, sizeof(integers));
-		for (int i = 0; i < 4; i++)
-			coordinates[i] = (mode & 2) ? integers[i] / 2.0f : integers[i];
-	}
-	return BRect(coordinates[0], coordinates[1], coordinates[2], coordinates[3]);
-}
 
 void
 Differ(const char* what, const std::string& title, BRect frame, bool literal,
@@ -63,19 +32,10 @@ Differ(const char* what, const std::string& title, BRect frame, bool literal,
 extern "C" int
 LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-	BRect frame = TakeFrame(data, size);
-	const void* end = memchr(data, '\0', size);
-	size_t titleLength = end != nullptr ? (const uint8_t*)end - data : size;
-	std::string title((const char*)data, titleLength);
-	data += titleLength;
-	size -= titleLength;
-	if (size > 0) {
-		data++;
-		size--;
-	}
-
-	BString list;
-	list.SetTo((const char*)data, (int32)(size > INT32_MAX ? INT32_MAX : size));
+	WindowTestInput input(data, size);
+	const BRect& frame = input.frame;
+	const std::string& title = input.title;
+	const BString& list = input.list;
 	LiteralWindowRules literal(list);
 	CompiledWindowRules compiled(list);
 

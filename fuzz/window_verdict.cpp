@@ -5,11 +5,7 @@
 // names must be the exception test's, every line it names must be a taken
 // rule line of the right key, and recording the rule lines must change no
 // answer. The recorded lines must stand at the lines of their offsets, in
-// the order of the text.
-//
-// Input: one mode byte, then the frame (mode even: four int16 coordinates,
-// halved when mode & 2 so that fractions occur; mode odd: four raw floats),
-// then the title up to the first NUL, then the list text.
+// the order of the text. The input's form: WindowTestInput.h.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -23,40 +19,12 @@
 
 #include "CompiledWindowRules.h"
 #include "ListRuleLine.h"
+#include "WindowTestInput.h"
 
 namespace {
 
 using Key = ListRuleLine::Key;
 using Use = ListRuleLine::Use;
-
-
-void
-Take(const uint8_t*& data, size_t& size, void* out, size_t wanted)
-{
-	size_t n = wanted < size ? wanted : size;
-	memset(out, 0, wanted);
-	memcpy(out, data, n);
-	data += n;
-	size -= n;
-}
-
-
-BRect
-TakeFrame(const uint8_t*& data, size_t& size)
-{
-	uint8_t mode = 0;
-	Take(data, size, &mode, 1);
-	float coordinates[4];
-	if (mode & 1) {
-		Take(data, size, coordinates, sizeof(coordinates));
-	} else {
-		int16_t integers[4];
-		Take(data, size, integers, sizeof(integers));
-		for (int i = 0; i < 4; i++)
-			coordinates[i] = (mode & 2) ? integers[i] / 2.0f : integers[i];
-	}
-	return BRect(coordinates[0], coordinates[1], coordinates[2], coordinates[3]);
-}
 
 
 [[noreturn]] void
@@ -83,19 +51,10 @@ IsTakenLine(const std::vector<ListRuleLine>& lines, Key key, int32 line)
 extern "C" int
 LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-	BRect frame = TakeFrame(data, size);
-	const void* end = memchr(data, '\0', size);
-	size_t titleLength = end != nullptr ? (const uint8_t*)end - data : size;
-	std::string title((const char*)data, titleLength);
-	data += titleLength;
-	size -= titleLength;
-	if (size > 0) {
-		data++;
-		size--;
-	}
-
-	BString list;
-	list.SetTo((const char*)data, (int32)(size > INT32_MAX ? INT32_MAX : size));
+	WindowTestInput input(data, size);
+	const BRect& frame = input.frame;
+	const std::string& title = input.title;
+	const BString& list = input.list;
 	std::vector<ListRuleLine> lines;
 	CompiledWindowRules recorded(list, &lines);
 	CompiledWindowRules rules(list);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
+#include "OutputLines.h"
 #include "RegistrarGuard.h"
 #include "Scripting.h"
 #include "TestEnvironment.h"
@@ -23,22 +24,6 @@ const char* const kList =
 	"TextCondition=Special offer\r\n"
 	"SizeCondition=100-250\t200-400\r\n"
 	"SizeConditionException=0-60\t0-60\r\n";
-
-
-std::vector<std::string>
-LinesOf(const std::string& text)
-{
-	std::vector<std::string> lines;
-	size_t start = 0;
-	while (start < text.size()) {
-		size_t end = text.find('\n', start);
-		if (end == std::string::npos)
-			end = text.size();
-		lines.push_back(text.substr(start, end - start));
-		start = end + 1;
-	}
-	return lines;
-}
 
 
 class DryRunTest : public testing::Test {
@@ -119,7 +104,7 @@ TEST_F(DryRunTest, AsksWhatTheWatcherAsksAndNeverAQuit)
 			" exception",
 		"     5  no candidate: the title request failed (not understood)",
 	};
-	EXPECT_EQ(LinesOf(result.out), expected);
+	EXPECT_EQ(OutputLines(result.out), expected);
 
 	// The requests of the watcher's scan, in its order, and no quit.
 	std::vector<std::string> requests = { "PCNT Window" };

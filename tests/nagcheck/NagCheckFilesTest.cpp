@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
+#include "OutputLines.h"
 #include "TestEnvironment.h"
 #include "WaitUntil.h"
 
@@ -31,27 +32,11 @@ const char* const kExampleSettings =
 	"NagApp1=application/x-vnd.Example-Browser\n";
 
 
-std::vector<std::string>
-Lines(const std::string& text)
-{
-	std::vector<std::string> lines;
-	size_t start = 0;
-	while (start < text.size()) {
-		size_t end = text.find('\n', start);
-		if (end == std::string::npos)
-			end = text.size();
-		lines.push_back(text.substr(start, end - start));
-		start = end + 1;
-	}
-	return lines;
-}
-
-
 bool
 HasLineWith(const std::string& text, const std::string& start,
 	const std::vector<std::string>& parts)
 {
-	for (const std::string& line : Lines(text)) {
+	for (const std::string& line : OutputLines(text)) {
 		if (line.rfind(start, 0) != 0)
 			continue;
 		bool all = true;
@@ -268,7 +253,7 @@ TEST_F(NagCheckFilesTest, WindowTestTellsTheLinesThatDecided)
 		SCOPED_TRACE(std::string(test.title) + " " + test.frame);
 		CommandResult result = NagCheck({"--title", test.title, "--frame", test.frame});
 		EXPECT_EQ(result.status, 0);
-		std::vector<std::string> lines = Lines(result.out);
+		std::vector<std::string> lines = OutputLines(result.out);
 		ASSERT_FALSE(lines.empty());
 		EXPECT_EQ(lines[0], test.verdict) << result.out;
 		for (const std::string& line : test.lines)
@@ -283,7 +268,7 @@ TEST_F(NagCheckFilesTest, WindowTestPutsTheWarningsOnStandardError)
 	Write("wuffer.lst", "Window rules\nTextCondition=Popup\n");
 	CommandResult result = NagCheck({"--title", "Popu", "--frame", "0,0,10,10"});
 	EXPECT_EQ(result.status, 0);
-	EXPECT_EQ(Lines(result.out).at(0), "close");
+	EXPECT_EQ(OutputLines(result.out).at(0), "close");
 	EXPECT_TRUE(HasLineWith(result.err, PathOf("wuffer.lst") + ":2: warning: ",
 		{ "\"Popu\"" })) << result.err;
 }
@@ -384,6 +369,6 @@ TEST_F(NagCheckFilesTest, HostileFilesAreReportedNotFeared)
 		argv.insert(argv.end(), { "--title", "Popup", "--frame", "0,0,10,10" });
 		result = RunCommand(argv, environment.ChildEnvironment(), 60.0);
 		EXPECT_EQ(result.status, 0);
-		EXPECT_EQ(Lines(result.out).at(0), "keep");
+		EXPECT_EQ(OutputLines(result.out).at(0), "keep");
 	}
 }

@@ -2,11 +2,12 @@
 
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 
 #include <AppDefs.h>
 #include <Roster.h>
+
+#include "ToolArguments.h"
 
 namespace {
 
@@ -32,28 +33,6 @@ ParseInt32(const std::string& word, int32* value)
 	return true;
 }
 
-
-// L,T,R,B: four finite numbers.
-bool
-ParseRect(const std::string& word, BRect* rect)
-{
-	float values[4];
-	const char* position = word.c_str();
-	for (int i = 0; i < 4; i++) {
-		char* end;
-		errno = 0;
-		values[i] = strtof(position, &end);
-		if (end == position || errno != 0 || !std::isfinite(values[i]))
-			return false;
-		if (i < 3 && *end != ',')
-			return false;
-		if (i == 3 && *end != '\0')
-			return false;
-		position = end + 1;
-	}
-	*rect = BRect(values[0], values[1], values[2], values[3]);
-	return true;
-}
 
 }	// namespace
 
@@ -190,7 +169,7 @@ HeyCommand::AddValue(const std::string& word)
 		fMessage.AddBool("data", word == "true");
 	else if (ParseInt32(word, &number))
 		fMessage.AddInt32("data", number);
-	else if (ParseRect(word, &rect))
+	else if (ToolArguments::ParseRect(word.c_str(), &rect))
 		fMessage.AddRect("data", rect);
 	else
 		fMessage.AddString("data", word.c_str());

@@ -7,7 +7,6 @@
 // understand (B_MESSAGE_NOT_UNDERSTOOD); 2 when it cannot be reached or the
 // words make no command, with a line on standard error.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 
 #include "HeyCommand.h"
 #include "ResultPrinter.h"
+#include "ToolArguments.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ Describe(status_t status)
 int
 main(int argc, char** argv)
 {
-	if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+	if (ToolArguments::AsksForHelp(argc, argv)) {
 		fputs(HeyCommand::Usage(), stdout);
 		return 0;
 	}

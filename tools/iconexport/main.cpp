@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "IconExport.h"
+#include "ToolArguments.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ const char* const kUsage =
 int
 main(int argc, char** argv)
 {
-	if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+	if (ToolArguments::AsksForHelp(argc, argv)) {
 		fputs(kUsage, stdout);
 		return 0;
 	}

@@ -11,6 +11,7 @@
 
 #include "ResourceFormat.h"
 #include "ResourceReader.h"
+#include "ToolArguments.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ Problem(status_t status)
 int
 main(int argc, char** argv)
 {
-	if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+	if (ToolArguments::AsksForHelp(argc, argv)) {
 		fputs(kUsage, stdout);
 		return 0;
 	}

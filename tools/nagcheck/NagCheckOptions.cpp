@@ -2,34 +2,14 @@
 
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include <Roster.h>
 
+#include "ToolArguments.h"
+
 namespace {
-
-// L,T,R,B: four finite numbers, each with a decimal fraction if need be.
-bool
-ParseFrame(const char* text, BRect* frame)
-{
-	float values[4];
-	const char* position = text;
-	for (int i = 0; i < 4; i++) {
-		char* end;
-		errno = 0;
-		values[i] = strtof(position, &end);
-		if (end == position || errno != 0 || !std::isfinite(values[i]))
-			return false;
-		if (*end != (i < 3 ? ',' : '\0'))
-			return false;
-		position = end + 1;
-	}
-	*frame = BRect(values[0], values[1], values[2], values[3]);
-	return true;
-}
-
 
 bool
 ParseTeam(const char* text, team_id* team)
@@ -124,7 +104,7 @@ NagCheckOptions::Parse(int argc, const char* const* argv, std::string* error)
 			title = value;
 			fHasTitle = true;
 		} else if (strcmp(option, "--frame") == 0) {
-			if (!ParseFrame(value, &frame)) {
+			if (!ToolArguments::ParseRect(value, &frame)) {
 				*error = std::string("--frame wants LEFT,TOP,RIGHT,BOTTOM, four"
 					" numbers: ") + value;
 				return false;

@@ -8,10 +8,11 @@
 // lists itself nor starts a registrar. Exit status 0; 2 when no registrar
 // can be reached, or for a wrong command line.
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include <Roster.h>
+
+#include "ToolArguments.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ const char* const kUsage =
 int
 main(int argc, char** argv)
 {
-	if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+	if (ToolArguments::AsksForHelp(argc, argv)) {
 		fputs(kUsage, stdout);
 		return 0;
 	}
