@@ -5,17 +5,17 @@
 #include <strings.h>
 
 #include <AppDefs.h>
-#include <AppSession.h>
 #include <Message.h>
-#include <ReplyRoute.h>
-#include <SafePoint.h>
 #include <Window.h>
 
+#include "AppSession.h"
 #include "HandlerRegistry.h"
 #include "LocalReplyRoute.h"
 #include "LooperAccess.h"
 #include "LooperRegistry.h"
 #include "LooperState.h"
+#include "ReplyRoute.h"
+#include "SafePoint.h"
 #include "Scripting.h"
 #include "WindowList.h"
 

@@ -1,10 +1,10 @@
 #include "HandlerReplyRoute.h"
 
 #include <Message.h>
-#include <MessageDelivery.h>
 
 #include "LooperAccess.h"
 #include "LooperState.h"
+#include "MessageDelivery.h"
 
 namespace kits {
 

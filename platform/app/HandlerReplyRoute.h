@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include <ReplyRoute.h>
+#include "ReplyRoute.h"
 
 namespace kits {
 

@@ -11,7 +11,8 @@
 #include <mutex>
 
 #include <Message.h>
-#include <ReplyRoute.h>
+
+#include "ReplyRoute.h"
 
 namespace kits {
 

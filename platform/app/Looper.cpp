@@ -6,15 +6,15 @@
 
 #include <AppDefs.h>
 #include <Message.h>
-#include <MessageDelivery.h>
-#include <ReplyRoute.h>
-#include <SafePoint.h>
 
 #include "HandlerRegistry.h"
 #include "HandlerReplyRoute.h"
 #include "LooperAccess.h"
 #include "LooperRegistry.h"
 #include "LooperState.h"
+#include "MessageDelivery.h"
+#include "ReplyRoute.h"
+#include "SafePoint.h"
 #include "Scripting.h"
 
 using namespace kits;

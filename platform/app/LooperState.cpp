@@ -6,7 +6,8 @@
 #include <chrono>
 
 #include <Message.h>
-#include <SafePoint.h>
+
+#include "SafePoint.h"
 
 namespace kits {
 

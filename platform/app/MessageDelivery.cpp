@@ -1,4 +1,4 @@
-#include <MessageDelivery.h>
+#include "MessageDelivery.h"
 
 #include "LooperAccess.h"
 #include "LooperState.h"

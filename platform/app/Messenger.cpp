@@ -5,10 +5,6 @@
 #include <Handler.h>
 #include <Looper.h>
 #include <Message.h>
-#include <MessageDelivery.h>
-#include <ReplyRoute.h>
-#include <SafePoint.h>
-#include <Transport.h>
 
 #include "HandlerRegistry.h"
 #include "HandlerReplyRoute.h"
@@ -16,6 +12,10 @@
 #include "LooperAccess.h"
 #include "LooperRegistry.h"
 #include "LooperState.h"
+#include "MessageDelivery.h"
+#include "ReplyRoute.h"
+#include "SafePoint.h"
+#include "Transport.h"
 
 using namespace kits;
 

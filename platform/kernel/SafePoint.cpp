@@ -1,4 +1,4 @@
-#include <SafePoint.h>
+#include "SafePoint.h"
 
 #include <cassert>
 

@@ -10,8 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <SafePoint.h>
-
+#include "SafePoint.h"
 #include "ThreadRecord.h"
 #include "ThreadRegistry.h"
 

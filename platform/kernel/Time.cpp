@@ -6,7 +6,7 @@
 #include <ctime>
 #include <limits>
 
-#include <SafePoint.h>
+#include "SafePoint.h"
 
 namespace {
 

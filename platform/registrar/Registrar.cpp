@@ -13,11 +13,11 @@
 #include <unistd.h>
 
 #include <AppDefs.h>
-#include <PlatformPaths.h>
 #include <Roster.h>
 
 #include "FrameWriter.h"
 #include "PeerCredentials.h"
+#include "PlatformPaths.h"
 #include "RegistrarProtocol.h"
 #include "SocketWait.h"
 

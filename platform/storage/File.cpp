@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <PlatformPaths.h>
+#include "PlatformPaths.h"
 
 namespace {
 

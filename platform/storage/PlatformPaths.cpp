@@ -1,4 +1,4 @@
-#include <PlatformPaths.h>
+#include "PlatformPaths.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -12,9 +12,9 @@
 
 #include <AppDefs.h>
 #include <Message.h>
-#include <PlatformPaths.h>
 #include <Roster.h>
 
+#include "PlatformPaths.h"
 #include "RegistrarLauncher.h"
 #include "RegistrarLink.h"
 #include "RegistrarProtocol.h"

@@ -1,3 +1,10 @@
+// platform/message: BMessage (the public Message.h) and what it is made of.
+// Message.cpp holds the message itself (fields, specifiers, replies),
+// MessageFlattening.cpp its byte form, MessagePrinting.cpp its text form;
+// MessageField.h (this header) and SmallVector.h the storage of its fields.
+// How a reply finds its sender is the reply route (private/ReplyRoute.h),
+// which the app and the transport implement.
+//
 // One named field of a BMessage and the rules every field obeys, shared by
 // the message's own code and its byte form.
 //

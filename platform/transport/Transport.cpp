@@ -2,11 +2,10 @@
 
 #include <strings.h>
 
-#include <SafePoint.h>
-
 #include "AppSession.h"
 #include "FrameWriter.h"
 #include "ReplyRoute.h"
+#include "SafePoint.h"
 #include "SenderConnections.h"
 #include "SocketWait.h"
 #include "TransportServer.h"

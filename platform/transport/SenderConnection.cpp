@@ -8,10 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <PlatformPaths.h>
-
 #include "FrameWriter.h"
 #include "PeerCredentials.h"
+#include "PlatformPaths.h"
 #include "SocketAddress.h"
 #include "SocketWait.h"
 

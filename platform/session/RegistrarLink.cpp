@@ -5,10 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <PlatformPaths.h>
-
 #include "FrameWriter.h"
 #include "PeerCredentials.h"
+#include "PlatformPaths.h"
 #include "RegistrarProtocol.h"
 #include "SocketAddress.h"
 #include "SocketWait.h"

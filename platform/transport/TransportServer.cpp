@@ -9,11 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <PlatformPaths.h>
-
 #include "FrameWriter.h"
 #include "MessageDelivery.h"
 #include "PeerCredentials.h"
+#include "PlatformPaths.h"
 #include "RemoteReplyRoute.h"
 #include "ReplyRoute.h"
 

@@ -5,11 +5,11 @@
 
 #include <AppDefs.h>
 #include <Message.h>
-#include <PlatformPaths.h>
-#include <SafePoint.h>
 
+#include "PlatformPaths.h"
 #include "RegistrarLink.h"
 #include "RegistrarProtocol.h"
+#include "SafePoint.h"
 #include "SharedRosterPage.h"
 
 namespace {
