@@ -24,14 +24,18 @@
 // nothing on every request.) Until a channel comes, replies go on the
 // connection. The registrar speaks the same frames without hello and
 // channel.
+//
+// A frame that is malformed, or larger than kMaxMessageSize, cuts the
+// connection; the end that cut it carries on.
 #ifndef _KITS_FRAME_FORMAT_H
 #define _KITS_FRAME_FORMAT_H
 
 #include <SupportDefs.h>
 
-#include "Transport.h"		// kMaxMessageSize
-
 namespace kits {
+
+// The largest flattened message a frame may carry.
+const size_t kMaxMessageSize = 1024 * 1024;
 
 const uint32 kFrameMagic = 'KFRM';
 const size_t kFrameHeaderSize = 20;

@@ -34,8 +34,10 @@ enum {
 	// "team": makes it the active application and publishes the page.
 	kActivateApp = 'Ract',
 	// "team" or "signature": answers "team", "thread", "flags",
-	// "signature" of the application (the first registered of that
-	// signature); B_BAD_TEAM_ID or B_NAME_NOT_FOUND when there is none.
+	// "signature" and "serving" (int32: the process that serves the team's
+	// socket, which senders check; the team's own process today) of the
+	// application (the first registered of that signature); B_BAD_TEAM_ID
+	// or B_NAME_NOT_FOUND when there is none.
 	kGetAppInfo = 'Rinf',
 	// Optional "signature": answers "team" (one item a team, in the order
 	// they registered; none when there is none).

@@ -14,6 +14,9 @@ namespace kits {
 
 struct AppRecord {
 	team_id team = -1;
+	// The process that serves the team's socket: the one that registered
+	// it.
+	pid_t serving = -1;
 	thread_id thread = -1;
 	uint32 flags = 0;
 	std::string signature;

@@ -15,8 +15,6 @@
 #include <AppDefs.h>
 #include <Roster.h>
 
-#include "FrameWriter.h"
-#include "PeerCredentials.h"
 #include "PlatformPaths.h"
 #include "RegistrarProtocol.h"
 #include "SocketWait.h"
@@ -50,6 +48,7 @@ AddAppInfo(BMessage* reply, const AppRecord& record)
 	reply->AddInt32("thread", record.thread);
 	reply->AddInt32("flags", (int32)record.flags);
 	reply->AddString("signature", record.signature.c_str());
+	reply->AddInt32("serving", record.serving);
 }
 
 }	// namespace
@@ -57,9 +56,9 @@ AddAppInfo(BMessage* reply, const AppRecord& record)
 
 Registrar::~Registrar()
 {
-	for (auto& entry : fClients)
-		close(entry.first);
-	for (int fd : { fListener, fSignals, fLock }) {
+	fClients.clear();
+	fListener.Close();
+	for (int fd : { fSignals, fLock }) {
 		if (fd >= 0)
 			close(fd);
 	}
@@ -92,7 +91,9 @@ Registrar::Init()
 	status = fPage.Create(fFolder);
 	if (status != B_OK)
 		return status;
-	status = Listen();
+	// Whatever stands at the socket's name was left by a registrar that
+	// died: the lock is ours.
+	status = fListener.Listen(kRegistrarSocketName);
 	if (status != B_OK) {
 		fPage.Remove();
 		return status;
@@ -116,26 +117,6 @@ Registrar::TakeLock()
 			return B_BUSY;
 		usleep(kLockPoll);
 	}
-	return B_OK;
-}
-
-
-status_t
-Registrar::Listen()
-{
-	status_t status = fAddress.SetTo(fFolder, kRegistrarSocketName);
-	if (status != B_OK)
-		return status;
-	fListener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-	if (fListener < 0)
-		return errno_to_status(errno);
-	// Whatever stands at the socket's name was left by a registrar that
-	// died: the lock is ours.
-	fAddress.Unlink();
-	if (bind(fListener, fAddress.Address(), fAddress.Length()) != 0
-		|| listen(fListener, 128) != 0)
-		return errno_to_status(errno);
-	fListening = true;
 	return B_OK;
 }
 
@@ -165,8 +146,7 @@ Registrar::RemoveFiles()
 {
 	// Socket first: from now on nobody new reaches this registrar, and a
 	// team that tries starts the next one, which waits for the lock.
-	if (fListening)
-		fAddress.Unlink();
+	fListener.Unlink();
 	unlink((fFolder + "/" + kRegistrarPidFileName).c_str());
 	fPage.Remove();
 }
@@ -187,7 +167,7 @@ Registrar::Run()
 
 		entries.clear();
 		entries.push_back({ fSignals, POLLIN, 0 });
-		entries.push_back({ fListener, POLLIN, 0 });
+		entries.push_back({ fListener.FD(), POLLIN, 0 });
 		for (auto& entry : fClients)
 			entries.push_back({ entry.first, POLLIN, 0 });
 		int result = poll(entries.data(), entries.size(), timeout);
@@ -214,56 +194,31 @@ Registrar::Run()
 void
 Registrar::AcceptAll()
 {
-	while (true) {
-		int fd = accept4(fListener, nullptr, nullptr,
-			SOCK_NONBLOCK | SOCK_CLOEXEC);
-		if (fd < 0) {
-			if (errno == EINTR || errno == ECONNABORTED)
-				continue;
-			return;
-		}
-		PeerCredentials peer;
-		if (peer.ReadFrom(fd) != B_OK || !peer.IsSameUser()
-			|| peer.pid <= 0) {
-			close(fd);
-			continue;
-		}
-		auto client = std::make_unique<Client>();
-		client->fd = fd;
-		client->peer = peer.pid;
-		fClients[fd] = std::move(client);
-	}
+	int fd;
+	PeerCredentials peer;
+	while (fListener.Accept(&fd, &peer) == B_OK)
+		fClients[fd] = std::make_unique<Client>(fd, peer.pid);
 }
 
 
 bool
 Registrar::Serve(Client& client)
 {
-	size_t room;
-	char* space = client.reader.Space(&room);
-	ssize_t got = recv(client.fd, space, room, MSG_DONTWAIT);
-	if (got == 0)
-		return false;
-	if (got < 0)
-		return errno == EAGAIN || errno == EINTR;
-	client.reader.Commit((size_t)got);
+	bool drained;
+	status_t status = client.socket.Receive(&drained);
+	if (status != B_OK)
+		return status == B_WOULD_BLOCK;
 
 	FrameHeader header;
-	status_t status;
-	while ((status = client.reader.Peek(&header)) == B_OK) {
+	while ((status = client.socket.Reader().Peek(&header)) == B_OK) {
 		BMessage request;
-		if (client.reader.Take(&request) != B_OK)
+		if (client.socket.Reader().Take(&request) != B_OK)
 			return false;
 		BMessage reply((uint32)B_REPLY);
 		Handle(client, request, &reply);
-		if ((header.flags & kFrameWantsReply) == 0)
-			continue;
-		std::string frame;
-		size_t written;
-		if (FrameWriter::Compose(kFrameReply, 0, header.serial, 0, reply,
-				&frame) != B_OK
-			|| FrameWriter::WriteAll(client.fd, frame.data(), frame.size(),
-				deadline_after(kReplyWriteTimeout), &written) != B_OK)
+		if ((header.flags & kFrameWantsReply) != 0
+			&& client.socket.Reply(header.serial, reply,
+				deadline_after(kReplyWriteTimeout)) != B_OK)
 			return false;
 	}
 	return status == B_WOULD_BLOCK;
@@ -325,6 +280,7 @@ Registrar::HandleRegister(Client& client, BMessage& request, BMessage* reply)
 	// request claims.
 	AppRecord record;
 	record.team = client.peer;
+	record.serving = client.peer;
 	record.thread = thread;
 	record.flags = (uint32)flags;
 	record.signature = signature;
@@ -396,7 +352,6 @@ Registrar::Drop(int fd)
 	// also of one that crashed.
 	if (found->second->registered)
 		AppGone(found->second->peer);
-	close(fd);
 	fClients.erase(found);
 }
 

@@ -17,9 +17,9 @@
 #include <Message.h>
 
 #include "AppList.h"
-#include "FrameReader.h"
+#include "FramedSocket.h"
 #include "RosterPagePublisher.h"
-#include "SocketAddress.h"
+#include "UnixListener.h"
 
 namespace kits {
 
@@ -37,14 +37,14 @@ public:
 
 private:
 	struct Client {
-		int fd = -1;
-		team_id peer = -1;
-		FrameReader reader{frame_kind_bit(kFrameRequest)};
+		Client(int fd, team_id peer)
+			: socket(fd, frame_kind_bit(kFrameRequest)), peer(peer) {}
+		FramedSocket socket;
+		const team_id peer;
 		bool registered = false;
 	};
 
 	status_t TakeLock();
-	status_t Listen();
 	status_t WritePidFile();
 	void RemoveFiles();
 
@@ -61,10 +61,8 @@ private:
 
 	std::string fFolder;
 	int fLock = -1;
-	int fListener = -1;
+	UnixListener fListener;
 	int fSignals = -1;
-	SocketAddress fAddress;
-	bool fListening = false;
 	RosterPagePublisher fPage;
 	AppList fApps;
 	team_id fActive = -1;

@@ -4,29 +4,28 @@
 
 #include <Message.h>
 
-#include "FrameReader.h"
+#include "FramedSocket.h"
 
 namespace kits {
 
 class RegistrarLink {
 public:
 	RegistrarLink();
-	~RegistrarLink();
 
 	RegistrarLink(const RegistrarLink&) = delete;
 	RegistrarLink& operator=(const RegistrarLink&) = delete;
 
 	// Connects by the deadline to the registrar's socket and checks that
-	// the registrar runs under this user. B_NAME_NOT_FOUND when none
-	// listens.
+	// the registrar runs under this user (PeerCheck). B_NAME_NOT_FOUND when
+	// none listens.
 	status_t Connect(bigtime_t deadline);
-	void Close();
-	bool IsConnected() const { return fFD >= 0; }
-	int FD() const { return fFD; }
+	void Close() { fSocket.Close(); }
+	bool IsConnected() const { return fSocket.IsOpen(); }
+	int FD() const { return fSocket.FD(); }
 
 	// Sends the request and waits by the deadline for its reply. The status
 	// tells only whether a reply came; the registrar's answer is in it
-	// (ReplyStatus).
+	// (ReplyStatus). The link is closed after a failure.
 	status_t Request(const BMessage& request, BMessage* reply,
 		bigtime_t deadline);
 
@@ -37,9 +36,7 @@ public:
 	static status_t ReplyStatus(const BMessage& reply);
 
 private:
-	int fFD = -1;
-	FrameReader fReader;
-	uint32 fSerial = 0;
+	FramedSocket fSocket;
 };
 
 }	// namespace kits

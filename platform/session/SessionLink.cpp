@@ -136,7 +136,7 @@ SessionLink::Begin(const char* signature)
 	fFlags = LaunchFlagsOfThisProgram();
 
 	// Listening first: once the roster names this team, it can be reached.
-	status_t transportStatus = Transport::Start();
+	status_t transportStatus = Transport::Start(fSignature.c_str());
 	status_t status = Register(false);
 	if (status == B_ALREADY_RUNNING) {
 		// The registrar has activated the instance that runs; this one

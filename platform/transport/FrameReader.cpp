@@ -30,6 +30,16 @@ FrameReader::FrameReader(uint32 acceptedKinds)
 }
 
 
+void
+FrameReader::Reset()
+{
+	fBuffer.clear();
+	fBuffer.shrink_to_fit();
+	fStart = fEnd = 0;
+	fBroken = false;
+}
+
+
 status_t
 FrameReader::Fail()
 {

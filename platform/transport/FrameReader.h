@@ -26,6 +26,9 @@ public:
 	// Changes the kinds accepted from the next frame on.
 	void SetAcceptedKinds(uint32 acceptedKinds)
 		{ fAcceptedKinds = acceptedKinds; }
+	// Forgets every byte received, and that the stream was broken: for a new
+	// connection.
+	void Reset();
 
 	// Room for more input, at least one byte; valid until the next call.
 	char* Space(size_t* size);

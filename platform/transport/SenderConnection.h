@@ -9,7 +9,7 @@
 
 #include <OS.h>
 
-#include "FrameReader.h"
+#include "FramedSocket.h"
 
 namespace kits {
 
@@ -21,8 +21,8 @@ public:
 	SenderConnection& operator=(const SenderConnection&) = delete;
 
 	// Connects to the team's socket by the deadline, checks that the server
-	// runs under this user with the team's process id, reads its hello and
-	// hands it the reply channel.
+	// is this user's process that serves the team (PeerCheck), reads its
+	// hello and hands it the reply channel.
 	// B_BAD_TEAM_ID when no such team listens, B_PERMISSION_DENIED when the
 	// server is not who it should be, B_TIMED_OUT, B_BAD_REPLY for a
 	// malformed hello.
@@ -31,27 +31,27 @@ public:
 
 	team_id Team() const { return fTeam; }
 	const std::string& Signature() const { return fSignature; }
-	int FD() const { return fFD; }
-	// Where the replies come, and what has been read of them.
-	int ReplyFD() const { return fReplyFD; }
-	FrameReader& Reader() { return fReader; }
-	uint32 NextSerial() { return ++fSerial; }
+	FramedSocket& Socket() { return fSocket; }
+
+	// Waits until the reply to the request with that serial has come on
+	// the reply channel (FramedSocket::AwaitReply); a wait without a limit
+	// waits in the read itself.
+	status_t AwaitReply(uint32 serial, bigtime_t deadline)
+		{ return fSocket.AwaitReply(serial, deadline, fReplyFD, true); }
 
 	// False when the server has closed its end (checked without waiting).
 	bool LooksAlive();
 
 private:
-	SenderConnection(int fd, team_id team);
+	explicit SenderConnection(team_id team);
 
 	status_t ReadHello(bigtime_t deadline);
 	status_t OpenChannel(bigtime_t deadline);
 
-	const int fFD;
-	int fReplyFD = -1;
 	const team_id fTeam;
+	FramedSocket fSocket;
+	int fReplyFD = -1;
 	std::string fSignature;
-	FrameReader fReader;
-	uint32 fSerial = 0;
 };
 
 }	// namespace kits

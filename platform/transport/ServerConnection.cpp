@@ -8,24 +8,23 @@
 #include <unistd.h>
 
 #include "FrameWriter.h"
-#include "PeerCredentials.h"
+#include "PeerCheck.h"
+#include "RemoteReplyRoute.h"
 #include "ReplyFlusher.h"
-#include "SocketWait.h"
+#include "ReplyRoute.h"
 
 namespace kits {
 
 ServerConnection::ServerConnection(int fd, team_id peer)
 	:
-	fFD(fd),
-	fPeer(peer),
-	fReader(frame_kind_bit(kFrameRequest) | frame_kind_bit(kFrameChannel))
+	fSocket(fd, frame_kind_bit(kFrameRequest) | frame_kind_bit(kFrameChannel)),
+	fPeer(peer)
 {
 }
 
 
 ServerConnection::~ServerConnection()
 {
-	close(fFD);
 	for (int fd : { fPendingFD, fReplyFD }) {
 		if (fd >= 0)
 			close(fd);
@@ -34,51 +33,83 @@ ServerConnection::~ServerConnection()
 
 
 status_t
-ServerConnection::Receive(size_t* received, size_t* room)
+ServerConnection::SayHello(const std::string& hello)
 {
-	char* space = fReader.Space(room);
-	iovec vector = { space, *room };
-	alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
-	msghdr message = {};
-	message.msg_iov = &vector;
-	message.msg_iovlen = 1;
-	message.msg_control = control;
-	message.msg_controllen = sizeof(control);
-	ssize_t got;
-	do {
-		got = recvmsg(fFD, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-	} while (got < 0 && errno == EINTR);
-	if (got < 0)
-		return errno == EAGAIN ? B_WOULD_BLOCK : B_BAD_PORT_ID;
+	return fSocket.Write(hello, 0);
+}
 
-	// Descriptors that came along: they are closed unless they are the
-	// one expected.
-	status_t status = B_OK;
-	if ((message.msg_flags & MSG_CTRUNC) != 0)
-		status = B_BAD_DATA;
-	for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
-			header = CMSG_NXTHDR(&message, header)) {
-		if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
-			continue;
-		size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-		for (size_t i = 0; i < count; i++) {
-			int fd;
-			memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
-			if (status == B_OK && fPendingFD < 0 && fReplyFD < 0 && count == 1)
-				fPendingFD = fd;
-			else {
-				close(fd);
-				status = B_BAD_DATA;
+
+bool
+ServerConnection::Serve(const MessageDeliverer& deliver)
+{
+	FrameReader& reader = fSocket.Reader();
+	while (true) {
+		bool drained = false;
+		status_t status = Receive(&drained);
+		if (status == B_WOULD_BLOCK)
+			return true;
+		if (status != B_OK)
+			return false;
+
+		FrameHeader header;
+		while ((status = reader.Peek(&header)) == B_OK) {
+			if (header.kind == kFrameChannel) {
+				BMessage channel;
+				if (reader.Take(&channel) != B_OK || channel.what != kChannelCode
+					|| InstallChannel() != B_OK)
+					return false;
+				continue;
 			}
+			// A descriptor comes with its channel frame or not at all.
+			if (fPendingFD >= 0)
+				return false;
+			BMessage* message = new BMessage;
+			if (reader.Take(message) != B_OK) {
+				delete message;
+				return false;
+			}
+			Deliver(header, message, deliver);
+		}
+		if (status != B_WOULD_BLOCK)
+			return false;
+		// A short read took all there was; whoever waits for the
+		// connection again hears of anything that came since.
+		if (drained)
+			return true;
+	}
+}
+
+
+void
+ServerConnection::Deliver(const FrameHeader& header, BMessage* message,
+	const MessageDeliverer& deliver)
+{
+	std::shared_ptr<ReplyRoute> route;
+	if ((header.flags & kFrameWantsReply) != 0)
+		route = std::make_shared<RemoteReplyRoute>(shared_from_this(),
+			header.serial);
+	MessageAccess::SetDelivered(*message, std::move(route), fPeer, true);
+	deliver(message, header.token);
+}
+
+
+status_t
+ServerConnection::Receive(bool* drained)
+{
+	FramedSocket::Descriptors passed;
+	status_t status = fSocket.Receive(drained, &passed);
+	// Descriptors that came along are closed unless they are the one
+	// expected.
+	for (size_t i = 0; i < passed.count; i++) {
+		if (status == B_OK && fPendingFD < 0 && fReplyFD < 0
+			&& passed.count == 1) {
+			fPendingFD = passed.fds[i];
+		} else {
+			close(passed.fds[i]);
+			status = B_BAD_DATA;
 		}
 	}
-	if (status != B_OK)
-		return status;
-	if (got == 0)
-		return B_BAD_PORT_ID;
-	fReader.Commit((size_t)got);
-	*received = (size_t)got;
-	return B_OK;
+	return status;
 }
 
 
@@ -93,15 +124,13 @@ ServerConnection::InstallChannel()
 	int domain = 0;
 	int type = 0;
 	socklen_t length = sizeof(int);
-	PeerCredentials other;
 	bool fine = fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode)
 		&& getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &length) == 0
 		&& domain == AF_UNIX
 		&& (length = sizeof(int),
 			getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0)
 		&& type == SOCK_STREAM
-		&& other.ReadFrom(fd) == B_OK && other.IsSameUser()
-		&& other.pid == fPeer;
+		&& PeerCheck::CheckHeldBy(fd, fPeer) == B_OK;
 	if (!fine) {
 		close(fd);
 		return B_BAD_DATA;
@@ -200,7 +229,7 @@ void
 ServerConnection::Cut()
 {
 	if (!fCut.exchange(true)) {
-		shutdown(fFD, SHUT_RDWR);
+		shutdown(FD(), SHUT_RDWR);
 		// The sender waits for its replies on the channel: it must see the
 		// end there too. (Its descriptor stays until the last owner goes.)
 		std::lock_guard<std::mutex> lock(fWriteLock);

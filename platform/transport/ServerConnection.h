@@ -1,55 +1,61 @@
-// One connection that a team's server accepted: the socket, what has been
-// read of it, the sender's reply channel, and the lock that keeps replies
-// from mixing.
+// The server's end of one connection that a team's socket accepted: the
+// server's side of the protocol (FrameFormat.h). It says hello, takes the
+// sender's reply channel, hands every request on with the route of its
+// reply, and writes the replies, without ever letting the answering thread
+// wait on a slow reader.
 //
-// The serving thread that holds the connection (one at a time, by
-// EPOLLONESHOT) is the only reader; replies may be written from any thread.
-// The sockets are closed when the last owner (the server, or a reply route
-// still out) lets go, so a descriptor is never reused under a writer.
+// One thread at a time serves the connection (Serve), and it alone reads;
+// replies may be written from any thread. The sockets are closed when the
+// last owner (the server, or a reply route still out) lets go, so a
+// descriptor is never reused under a writer. Nothing here knows how the
+// connections are waited for: TransportServer's pool does that for the
+// teams of this process, and another server may do it its own way.
 #ifndef _KITS_SERVER_CONNECTION_H
 #define _KITS_SERVER_CONNECTION_H
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include <Message.h>
 #include <OS.h>
 
 #include "FrameFormat.h"
-#include "FrameReader.h"
+#include "FramedSocket.h"
 
 namespace kits {
 
+// Takes a message that came on a connection (owned), marked as delivered
+// from the sender's team, with the route of its reply when the sender
+// waits; the token names its handler. Runs on the serving thread, which it
+// may use to handle the message. deliver_incoming_message is the
+// application's.
+typedef std::function<status_t(BMessage* message, int32 token)>
+	MessageDeliverer;
+
 class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
 public:
+	// fd: a connection that UnixListener::Accept gave; peer: the sender's
+	// process, its team.
 	ServerConnection(int fd, team_id peer);
 	~ServerConnection();
 
 	ServerConnection(const ServerConnection&) = delete;
 	ServerConnection& operator=(const ServerConnection&) = delete;
 
-	int FD() const { return fFD; }
+	int FD() const { return fSocket.FD(); }
 	team_id PeerTeam() const { return fPeer; }
-	FrameReader& Reader() { return fReader; }
 
-	// Reads what the socket has into the reader, with any descriptor that
-	// comes along (only the sender's reply channel may). B_OK, B_WOULD_BLOCK
-	// when there is nothing, B_BAD_PORT_ID at the end, B_BAD_DATA for
-	// descriptors out of place.
-	status_t Receive(size_t* received, size_t* room);
-	// Takes the descriptor that came with a channel frame as the channel
-	// replies go on: it must be a Unix stream socket whose other end the
-	// sender itself holds. B_BAD_DATA otherwise (the connection is to be
-	// cut).
-	status_t InstallChannel();
-	// A descriptor came that no channel frame has claimed.
-	bool HasUnclaimedDescriptor() const { return fPendingFD >= 0; }
+	// Writes the hello frame (FrameWriter's, composed once by the server)
+	// at once: the first thing on a new connection.
+	status_t SayHello(const std::string& hello);
 
-	// Held while the connection is rearmed in the epoll set: a thread that
-	// takes the next event at once and drops the connection waits for the
-	// rearm to be over before the socket may close.
-	std::mutex& ArmLock() { return fArmLock; }
+	// Reads what has come and serves it: the reply channel, and every whole
+	// request, handed to deliver. True when the connection is to be waited
+	// for again; false when it is to be dropped (closed, cut, malformed).
+	bool Serve(const MessageDeliverer& deliver);
 
 	// Writes a whole frame under the write lock, without waiting: what the
 	// socket does not take at once is kept back, behind anything kept
@@ -75,15 +81,24 @@ public:
 	void Cut();
 
 private:
-	int OutputFDLocked() const { return fReplyFD >= 0 ? fReplyFD : fFD; }
+	// Reads what the socket has, with any descriptor that comes along (only
+	// the sender's reply channel may). As FramedSocket::Receive; B_BAD_DATA
+	// for descriptors out of place.
+	status_t Receive(bool* drained);
+	// Takes the descriptor that came with a channel frame as the channel
+	// replies go on: it must be a Unix stream socket whose other end the
+	// sender itself holds. B_BAD_DATA otherwise (the connection is to be
+	// cut).
+	status_t InstallChannel();
+	void Deliver(const FrameHeader& header, BMessage* message,
+		const MessageDeliverer& deliver);
+	int OutputFDLocked() const { return fReplyFD >= 0 ? fReplyFD : FD(); }
 
-	const int fFD;
+	FramedSocket fSocket;		// read by the serving thread alone
 	const team_id fPeer;
-	FrameReader fReader;
 	int fPendingFD = -1;		// the serving thread's alone
-	std::mutex fArmLock;
 	std::mutex fWriteLock;		// guards fReplyFD's use and change
-	int fReplyFD = -1;			// -1: replies go on fFD
+	int fReplyFD = -1;			// -1: replies go on the connection
 	std::string fKeptBack;		// bytes of replies not yet written
 	size_t fKeptWritten = 0;	// of them, those written since
 	bigtime_t fLastProgress = 0;

@@ -1,9 +1,10 @@
 #include "Transport.h"
 
 #include <strings.h>
+#include <unistd.h>
 
-#include "AppSession.h"
 #include "FrameWriter.h"
+#include "MessageDelivery.h"
 #include "ReplyRoute.h"
 #include "SafePoint.h"
 #include "SenderConnections.h"
@@ -47,11 +48,9 @@ Exchange(team_id team, const char* signature, std::string& frame,
 		if (!SignatureMatches(signature, connection->Signature()))
 			return B_BAD_TEAM_ID;
 
-		serial = connection->NextSerial();
-		FrameWriter::SetSerial(&frame, serial);
 		size_t written = 0;
-		status = FrameWriter::WriteAll(connection->FD(), frame.data(),
-			frame.size(), deliveryDeadline, &written);
+		status = connection->Socket().SendRequest(&frame, deliveryDeadline,
+			&serial, &written);
 		if (status == B_OK)
 			break;
 		// A frame written in part spoils the stream: the connection goes.
@@ -65,42 +64,28 @@ Exchange(team_id team, const char* signature, std::string& frame,
 	if (!wantsReply)
 		return B_OK;
 
-	bigtime_t replyDeadline = deadline_after(replyTimeout);
-	FrameReader& reader = connection->Reader();
-	while (true) {
-		FrameHeader header;
-		status_t status = reader.Peek(&header);
-		if (status == B_OK) {
-			if (header.serial == serial) {
-				*used = connection;
-				return B_OK;
-			}
-			// The late reply of an earlier request that timed out.
-			BMessage stale;
-			if (reader.Take(&stale) == B_OK)
-				continue;
-			status = B_BAD_DATA;
-		}
-		if (status == B_WOULD_BLOCK)
-			status = reader.Fill(connection->ReplyFD(), replyDeadline, true);
-		if (status == B_OK)
-			continue;
-		if (status == B_TIMED_OUT) {
-			// The connection stays; its reply is skipped when it comes.
-			return B_TIMED_OUT;
-		}
-		connections.Drop(team);
-		return status == B_BAD_DATA ? B_BAD_REPLY : status;
+	status_t status = connection->AwaitReply(serial,
+		deadline_after(replyTimeout));
+	if (status == B_OK) {
+		*used = connection;
+		return B_OK;
 	}
+	// After a timeout the connection stays; its reply is skipped when it
+	// comes.
+	if (status == B_TIMED_OUT)
+		return B_TIMED_OUT;
+	connections.Drop(team);
+	return status == B_BAD_DATA ? B_BAD_REPLY : status;
 }
 
 }	// namespace
 
 
 status_t
-Transport::Start()
+Transport::Start(const char* signature)
 {
-	return TransportServer::Default().Start(AppSession::Signature());
+	return TransportServer::Default().AddEndpoint(getpid(),
+		signature != nullptr ? signature : "", &deliver_incoming_message);
 }
 
 
@@ -135,7 +120,7 @@ Transport::Send(team_id team, const char* signature, int32 token,
 		return status;
 
 	// Out of the wait: the caller's reply message may be touched now.
-	if (connection->Reader().Take(reply) != B_OK) {
+	if (connection->Socket().Reader().Take(reply) != B_OK) {
 		SenderConnections::ForThisThread().Drop(team);
 		return B_BAD_REPLY;
 	}

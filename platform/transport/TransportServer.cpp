@@ -1,105 +1,148 @@
 #include "TransportServer.h"
 
 #include <cerrno>
-#include <cstring>
 
-#include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "FrameWriter.h"
-#include "MessageDelivery.h"
-#include "PeerCredentials.h"
-#include "PlatformPaths.h"
-#include "RemoteReplyRoute.h"
-#include "ReplyRoute.h"
+#include "SocketAddress.h"
 
 namespace kits {
 
-namespace {
+// A socket this process serves: a team's listener, with its hello and what
+// takes the messages of its connections.
+struct TransportServer::Endpoint {
+	UnixListener listener;
+	std::string hello;
+	MessageDeliverer deliver;
+	// Set by RemoveEndpoint; the thread that next holds the listener lets
+	// go of it.
+	std::atomic<bool> removed{false};
+};
 
-const int kListenBacklog = 128;
 
-}	// namespace
+// What one entry of the epoll set names: an endpoint's listener, or a
+// connection it accepted.
+struct TransportServer::Watched {
+	std::shared_ptr<Endpoint> endpoint;
+	std::shared_ptr<ServerConnection> connection;	// NULL: the listener
+	// Held while the entry is rearmed: a thread that takes the next event
+	// at once and drops the entry waits for the rearm to be over before
+	// the socket may close.
+	std::mutex armLock;
+
+	int FD() const
+	{
+		return connection != nullptr
+			? connection->FD() : endpoint->listener.FD();
+	}
+};
 
 
 TransportServer&
 TransportServer::Default()
 {
-	// Serving threads may still run while the process exits: never destroyed.
 	static TransportServer& server = *new TransportServer;
 	return server;
 }
 
 
-bool
-TransportServer::IsServing()
+TransportServer::~TransportServer()
 {
-	std::lock_guard<std::mutex> lock(fLock);
-	return fServing;
+	Stop();
 }
 
 
 status_t
-TransportServer::Start(const std::string& signature)
+TransportServer::AddEndpoint(team_id team, const std::string& signature,
+	MessageDeliverer deliver)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	if (fServing)
+	if (fEndpoints.count(team) != 0)
 		return B_OK;
 
-	std::string folder;
-	status_t status = runtime_directory(&folder);
-	if (status != B_OK)
-		return status;
-	status = fAddress.SetTo(folder, team_socket_name(getpid()));
-	if (status != B_OK)
-		return status;
-
+	auto endpoint = std::make_shared<Endpoint>();
+	endpoint->deliver = std::move(deliver);
 	BMessage hello(kHelloCode);
 	hello.AddString(kHelloSignatureField, signature.c_str());
-	status = FrameWriter::Compose(kFrameHello, 0, 0, 0, hello, &fHello);
+	status_t status = FrameWriter::Compose(kFrameHello, 0, 0, 0, hello,
+		&endpoint->hello);
 	if (status != B_OK)
 		return status;
 
-	fListener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-	fEpoll = epoll_create1(EPOLL_CLOEXEC);
-	fWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-	if (fListener < 0 || fEpoll < 0 || fWake < 0) {
-		status = errno_to_status(errno);
-		CloseAll();
-		return status;
+	bool madePool = fEpoll < 0;
+	if (madePool) {
+		status = StartPool();
+		if (status != B_OK)
+			return status;
 	}
-	// A socket file left by an earlier process of the same id is stale.
-	fAddress.Unlink();
-	if (bind(fListener, fAddress.Address(), fAddress.Length()) != 0
-		|| listen(fListener, kListenBacklog) != 0) {
+	status = endpoint->listener.Listen(team_socket_name(team));
+	auto watched = std::make_unique<Watched>();
+	watched->endpoint = endpoint;
+	epoll_event event = {};
+	event.events = EPOLLIN | EPOLLONESHOT;
+	event.data.ptr = watched.get();
+	if (status == B_OK
+		&& epoll_ctl(fEpoll, EPOLL_CTL_ADD, endpoint->listener.FD(), &event)
+			!= 0) {
 		status = errno_to_status(errno);
-		CloseAll();
+		endpoint->listener.Unlink();
+	}
+	if (status != B_OK) {
+		if (madePool)
+			CloseAll();
 		return status;
 	}
 
-	epoll_event listenerEvent = {};
-	listenerEvent.events = EPOLLIN | EPOLLONESHOT;
-	listenerEvent.data.ptr = &fListenerTag;
+	fEndpoints.emplace(team, watched.get());
+	fWatched.emplace(watched.get(), std::move(watched));
+	for (size_t i = fThreads.size(); i < (size_t)kInitialThreads; i++)
+		fThreads.emplace_back(&TransportServer::Serve, this);
+	return B_OK;
+}
+
+
+status_t
+TransportServer::StartPool()
+{
+	fEpoll = epoll_create1(EPOLL_CLOEXEC);
+	fWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 	// The wake-up stays readable once written, so it reaches every thread.
 	epoll_event wakeEvent = {};
 	wakeEvent.events = EPOLLIN;
 	wakeEvent.data.ptr = &fWakeTag;
-	if (epoll_ctl(fEpoll, EPOLL_CTL_ADD, fListener, &listenerEvent) != 0
+	if (fEpoll < 0 || fWake < 0
 		|| epoll_ctl(fEpoll, EPOLL_CTL_ADD, fWake, &wakeEvent) != 0) {
-		status = errno_to_status(errno);
-		fAddress.Unlink();
+		status_t status = errno_to_status(errno);
 		CloseAll();
 		return status;
 	}
-
-	fServing = true;
-	fStopping = false;
-	for (int i = 0; i < kInitialThreads; i++)
-		fThreads.emplace_back(&TransportServer::Serve, this);
 	return B_OK;
+}
+
+
+void
+TransportServer::RemoveEndpoint(team_id team)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto found = fEndpoints.find(team);
+	if (found == fEndpoints.end())
+		return;
+	std::shared_ptr<Endpoint> endpoint = found->second->endpoint;
+	fEndpoints.erase(found);
+
+	endpoint->removed.store(true);
+	endpoint->listener.Unlink();
+	// Readable for good from now on: whichever thread holds the listener
+	// next finds it removed and lets go of it.
+	endpoint->listener.Shutdown();
+	for (auto& entry : fWatched) {
+		if (entry.second->connection != nullptr
+			&& entry.second->endpoint == endpoint)
+			entry.second->connection->Cut();
+	}
 }
 
 
@@ -108,7 +151,7 @@ TransportServer::Stop()
 {
 	{
 		std::lock_guard<std::mutex> lock(fLock);
-		if (!fServing || fStopping)
+		if (fEpoll < 0 || fStopping)
 			return;
 		fStopping = true;
 	}
@@ -131,12 +174,21 @@ TransportServer::Stop()
 
 	std::lock_guard<std::mutex> lock(fLock);
 	fIdle.store(0);
-	fAddress.Unlink();
-	for (auto& entry : fConnections)
-		entry.second->Cut();
-	fConnections.clear();
+	for (auto& entry : fWatched) {
+		Watched& watched = *entry.second;
+		if (watched.connection != nullptr) {
+			watched.connection->Cut();
+		} else {
+			// A removed endpoint's socket has gone already (and its name
+			// may be a new endpoint's).
+			if (!watched.endpoint->removed.load())
+				watched.endpoint->listener.Unlink();
+			watched.endpoint->listener.Close();
+		}
+	}
+	fWatched.clear();
+	fEndpoints.clear();
 	CloseAll();
-	fServing = false;
 	fStopping = false;
 }
 
@@ -144,7 +196,7 @@ TransportServer::Stop()
 void
 TransportServer::CloseAll()
 {
-	for (int* fd : { &fListener, &fEpoll, &fWake }) {
+	for (int* fd : { &fEpoll, &fWake }) {
 		if (*fd >= 0)
 			close(*fd);
 		*fd = -1;
@@ -181,163 +233,113 @@ TransportServer::Serve()
 		if (idleLeft == 0)
 			AddThreadIfNeeded();
 
-		// A thread counts as idle again before it rearms what it served:
-		// one that wakes for the next event meanwhile need not start
-		// another for it.
-		if (event.data.ptr == &fListenerTag) {
-			AcceptAll();
-			fIdle.fetch_add(1);
-			Rearm(fListener, &fListenerTag);
-			continue;
-		}
-		// Only this thread holds the connection until it is rearmed, and
-		// only its holder drops it, so the pointer stays good.
-		ServerConnection* connection = (ServerConnection*)event.data.ptr;
-		bool keep = ServeConnection(connection);
-		fIdle.fetch_add(1);
-		if (keep) {
-			std::lock_guard<std::mutex> armed(connection->ArmLock());
-			Rearm(connection->FD(), connection);
-		} else {
-			Drop(connection);
-		}
+		// Only this thread holds the entry until it is rearmed, and only
+		// its holder drops it, so the pointer stays good.
+		Watched* watched = (Watched*)event.data.ptr;
+		if (watched->connection == nullptr)
+			ServeListener(watched);
+		else
+			ServeConnection(watched);
 	}
 }
 
 
 void
-TransportServer::AcceptAll()
+TransportServer::ServeListener(Watched* watched)
+{
+	Endpoint& endpoint = *watched->endpoint;
+	if (!endpoint.removed.load())
+		AcceptAll(watched->endpoint);
+	// A thread counts as idle again before it rearms what it served: one
+	// that wakes for the next event meanwhile need not start another for
+	// it.
+	fIdle.fetch_add(1);
+	if (endpoint.removed.load()) {
+		Drop(watched);
+		return;
+	}
+	std::lock_guard<std::mutex> armed(watched->armLock);
+	Rearm(endpoint.listener.FD(), watched);
+}
+
+
+void
+TransportServer::AcceptAll(const std::shared_ptr<Endpoint>& endpoint)
 {
 	while (true) {
-		int fd = accept4(fListener, nullptr, nullptr,
-			SOCK_NONBLOCK | SOCK_CLOEXEC);
-		if (fd < 0) {
-			if (errno == EINTR || errno == ECONNABORTED)
-				continue;
-			if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS
-				|| errno == ENOMEM) {
-				// Out of descriptors: give the others a moment rather
-				// than spin on a listener that stays readable.
-				usleep(10000);
-			}
-			return;
-		}
-		// Nothing of a peer of another user is read: it is closed at once.
+		int fd;
 		PeerCredentials peer;
-		if (peer.ReadFrom(fd) != B_OK || !peer.IsSameUser()
-			|| peer.pid <= 0) {
-			close(fd);
-			continue;
-		}
-		size_t written;
-		if (FrameWriter::WriteAll(fd, fHello.data(), fHello.size(), 0,
-				&written) != B_OK) {
-			close(fd);
-			continue;
-		}
-
+		if (endpoint->listener.Accept(&fd, &peer) != B_OK)
+			return;
 		auto connection = std::make_shared<ServerConnection>(fd, peer.pid);
+		if (connection->SayHello(endpoint->hello) != B_OK)
+			continue;
+
+		auto watched = std::make_unique<Watched>();
+		watched->endpoint = endpoint;
+		watched->connection = std::move(connection);
 		epoll_event event = {};
 		event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
-		event.data.ptr = connection.get();
+		event.data.ptr = watched.get();
 		std::lock_guard<std::mutex> lock(fLock);
-		if (fStopping)
+		if (fStopping || endpoint->removed.load())
 			return;
-		fConnections.emplace(connection.get(), connection);
+		Watched* entry = watched.get();
+		fWatched.emplace(entry, std::move(watched));
 		if (epoll_ctl(fEpoll, EPOLL_CTL_ADD, fd, &event) != 0)
-			fConnections.erase(connection.get());
-	}
-}
-
-
-bool
-TransportServer::ServeConnection(ServerConnection* connection)
-{
-	FrameReader& reader = connection->Reader();
-	while (true) {
-		size_t got = 0;
-		size_t room = 0;
-		status_t status = connection->Receive(&got, &room);
-		if (status == B_WOULD_BLOCK)
-			return true;
-		if (status != B_OK)
-			return false;
-
-		FrameHeader header;
-		while ((status = reader.Peek(&header)) == B_OK) {
-			if (header.kind == kFrameChannel) {
-				BMessage channel;
-				if (reader.Take(&channel) != B_OK || channel.what != kChannelCode
-					|| connection->InstallChannel() != B_OK)
-					return false;
-				continue;
-			}
-			// A descriptor comes with its channel frame or not at all.
-			if (connection->HasUnclaimedDescriptor())
-				return false;
-			BMessage* message = new BMessage;
-			if (reader.Take(message) != B_OK) {
-				delete message;
-				return false;
-			}
-			Deliver(connection, header, message);
-		}
-		if (status != B_WOULD_BLOCK)
-			return false;
-		// A short read took all there was; the rearm reports anything
-		// that came since.
-		if (got < room)
-			return true;
+			fWatched.erase(entry);
 	}
 }
 
 
 void
-TransportServer::Deliver(ServerConnection* connection,
-	const FrameHeader& header, BMessage* message)
+TransportServer::ServeConnection(Watched* watched)
 {
-	std::shared_ptr<ReplyRoute> route;
-	if ((header.flags & kFrameWantsReply) != 0) {
-		route = std::make_shared<RemoteReplyRoute>(
-			connection->shared_from_this(), header.serial);
+	bool keep = watched->connection->Serve(watched->endpoint->deliver);
+	fIdle.fetch_add(1);
+	if (!keep) {
+		Drop(watched);
+		return;
 	}
-	MessageAccess::SetDelivered(*message, std::move(route),
-		connection->PeerTeam(), true);
-	deliver_incoming_message(message, header.token);
+	std::lock_guard<std::mutex> armed(watched->armLock);
+	Rearm(watched->connection->FD(), watched);
 }
 
 
 void
-TransportServer::Rearm(int fd, void* data)
+TransportServer::Rearm(int fd, Watched* watched)
 {
 	epoll_event event = {};
 	event.events = EPOLLIN | EPOLLONESHOT;
-	if (data != &fListenerTag)
+	if (watched->connection != nullptr)
 		event.events |= EPOLLRDHUP;
-	event.data.ptr = data;
+	event.data.ptr = watched;
 	epoll_ctl(fEpoll, EPOLL_CTL_MOD, fd, &event);
 }
 
 
 void
-TransportServer::Drop(ServerConnection* connection)
+TransportServer::Drop(Watched* watched)
 {
-	std::shared_ptr<ServerConnection> last;
+	std::unique_ptr<Watched> last;
 	{
-		// The thread that rearmed the connection may still be on its way
-		// out of epoll_ctl.
-		std::lock_guard<std::mutex> armed(connection->ArmLock());
+		// The thread that rearmed the entry may still be on its way out of
+		// epoll_ctl.
+		std::lock_guard<std::mutex> armed(watched->armLock);
 		std::lock_guard<std::mutex> lock(fLock);
-		epoll_ctl(fEpoll, EPOLL_CTL_DEL, connection->FD(), nullptr);
-		connection->Cut();
-		auto found = fConnections.find(connection);
-		if (found != fConnections.end()) {
+		epoll_ctl(fEpoll, EPOLL_CTL_DEL, watched->FD(), nullptr);
+		if (watched->connection != nullptr)
+			watched->connection->Cut();
+		else
+			watched->endpoint->listener.Close();
+		auto found = fWatched.find(watched);
+		if (found != fWatched.end()) {
 			last = std::move(found->second);
-			fConnections.erase(found);
+			fWatched.erase(found);
 		}
 	}
-	// The socket closes here, outside the lock, unless a reply route
-	// still holds the connection.
+	// A connection's socket closes here, outside the lock, unless a reply
+	// route still holds it.
 }
 
 }	// namespace kits

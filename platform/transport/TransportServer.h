@@ -1,13 +1,19 @@
-// The serving half of the transport: this team's listening socket and the
-// connections it accepted, in one epoll set served by a small pool of
-// threads.
+// The serving half of the transport: the sockets this process listens on
+// (its endpoints, one a team) and the connections they accepted, in one
+// epoll set served by a small pool of threads.
 //
-// Every connection is registered with EPOLLONESHOT, so one thread at a time
-// reads it and its messages are delivered in order. A thread that takes a
-// frame delivers the message itself (kits::deliver_incoming_message may run
-// the handler right there). Since a handler may block, the pool keeps one
-// thread waiting in epoll: when the last idle one takes work it starts
-// another, up to kMaxThreads.
+// An application serves one endpoint, its own team's (Transport::Start). A
+// process that answers for other teams as well (a bridge to another window
+// system) adds an endpoint for each, with what takes its messages; the
+// registrar then has to list this process as serving those teams, or
+// senders refuse its sockets (PeerCheck).
+//
+// Every socket is registered with EPOLLONESHOT, so one thread at a time
+// serves it and a connection's messages are delivered in order. A thread
+// that takes a request delivers the message itself (the application's
+// deliverer may run the handler right there). Since a handler may block,
+// the pool keeps one thread waiting in epoll: when the last idle one takes
+// work it starts another, up to kMaxThreads.
 #ifndef _KITS_TRANSPORT_SERVER_H
 #define _KITS_TRANSPORT_SERVER_H
 
@@ -20,37 +26,47 @@
 #include <vector>
 
 #include "ServerConnection.h"
-#include "SocketAddress.h"
+#include "UnixListener.h"
 
 namespace kits {
 
 class TransportServer {
 public:
+	// The server of this process's own team (Transport::Start). Serving
+	// threads may still run while the process exits: never destroyed.
 	static TransportServer& Default();
 
-	// Listens on <runtime folder>/team-<pid> and starts serving; the hello
-	// frame tells signature to every peer. B_OK when it already serves.
-	status_t Start(const std::string& signature);
+	TransportServer() = default;
+	~TransportServer();
+
+	TransportServer(const TransportServer&) = delete;
+	TransportServer& operator=(const TransportServer&) = delete;
+
+	// Listens on the team's socket, <runtime folder>/team-<team>, and
+	// serves it: the hello tells every peer the signature, and the messages
+	// that come go to deliver. The first endpoint starts the serving
+	// threads. B_OK when the team is served already.
+	status_t AddEndpoint(team_id team, const std::string& signature,
+		MessageDeliverer deliver);
+	// Stops serving the team: its socket goes at once, its connections are
+	// cut, and the serving threads let go of the rest on their own.
+	void RemoveEndpoint(team_id team);
 	// Wakes and joins every serving thread, closes every connection and
-	// removes the socket. A serving thread that calls it is left to end on
-	// its own.
+	// removes every socket. A serving thread that calls it is left to end
+	// on its own.
 	void Stop();
 
-	bool IsServing();
-
 private:
-	TransportServer() = default;
+	struct Endpoint;
+	struct Watched;
 
+	status_t StartPool();
 	void Serve();
-	// Takes what the listening socket has; refuses peers of another user.
-	void AcceptAll();
-	// Reads and delivers what the connection has. False when it is to be
-	// dropped (closed, cut, or malformed).
-	bool ServeConnection(ServerConnection* connection);
-	void Deliver(ServerConnection* connection, const FrameHeader& header,
-		BMessage* message);
-	void Rearm(int fd, void* data);
-	void Drop(ServerConnection* connection);
+	void ServeListener(Watched* watched);
+	void AcceptAll(const std::shared_ptr<Endpoint>& endpoint);
+	void ServeConnection(Watched* watched);
+	void Rearm(int fd, Watched* watched);
+	void Drop(Watched* watched);
 	void AddThreadIfNeeded();
 	void CloseAll();
 
@@ -58,20 +74,16 @@ private:
 	static const int kMaxThreads = 16;
 
 	std::mutex fLock;		// guards everything below but fIdle
-	bool fServing = false;
 	bool fStopping = false;
 	int fEpoll = -1;
-	int fListener = -1;
 	int fWake = -1;
-	SocketAddress fAddress;
-	std::string fHello;
-	std::unordered_map<ServerConnection*, std::shared_ptr<ServerConnection>>
-		fConnections;
+	std::unordered_map<team_id, Watched*> fEndpoints;
+	// Every listener and connection in the epoll set, by its epoll data.
+	std::unordered_map<Watched*, std::unique_ptr<Watched>> fWatched;
 	std::vector<std::thread> fThreads;
 	std::atomic<int> fIdle{0};
 
-	// epoll data of the two descriptors that are no connection.
-	char fListenerTag = 0;
+	// epoll data of the wake-up.
 	char fWakeTag = 0;
 };
 

@@ -42,7 +42,7 @@ TEST(TransportLifecycleTest, StartsStopsAndStartsAgain)
 
 	for (int round = 0; round < 2; round++) {
 		SCOPED_TRACE(round);
-		ASSERT_EQ(Transport::Start(), B_OK);
+		ASSERT_EQ(Transport::Start(NULL), B_OK);
 		EXPECT_EQ(access(socket.c_str(), F_OK), 0);
 
 		// This thread's connection is kept from round to round: after a

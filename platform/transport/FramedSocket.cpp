@@ -1,0 +1,224 @@
+#include "FramedSocket.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "FrameWriter.h"
+#include "PlatformPaths.h"
+#include "SocketAddress.h"
+
+namespace kits {
+
+FramedSocket::FramedSocket(uint32 acceptedKinds)
+	:
+	fReader(acceptedKinds)
+{
+}
+
+
+FramedSocket::FramedSocket(int fd, uint32 acceptedKinds)
+	:
+	fFD(fd),
+	fReader(acceptedKinds)
+{
+}
+
+
+FramedSocket::~FramedSocket()
+{
+	Close();
+}
+
+
+status_t
+FramedSocket::Connect(const std::string& name, bigtime_t deadline,
+	PeerCredentials* peer)
+{
+	Close();
+	std::string folder;
+	status_t status = runtime_directory(&folder);
+	if (status != B_OK)
+		return status;
+	SocketAddress address;
+	status = address.SetTo(folder, name);
+	if (status != B_OK)
+		return status;
+
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+	if (fd < 0)
+		return errno_to_status(errno);
+	status = address.Connect(fd, deadline);
+	if (status == B_OK)
+		status = PeerCheck::Check(fd, peer);
+	if (status != B_OK) {
+		close(fd);
+		return status;
+	}
+	fFD = fd;
+	return B_OK;
+}
+
+
+void
+FramedSocket::Close()
+{
+	if (fFD >= 0)
+		close(fFD);
+	fFD = -1;
+	fReader.Reset();
+}
+
+
+status_t
+FramedSocket::Receive(bool* drained, Descriptors* descriptors)
+{
+	size_t room;
+	char* space = fReader.Space(&room);
+	iovec vector = { space, room };
+	alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int)
+		* Descriptors::kCapacity)];
+	msghdr message = {};
+	message.msg_iov = &vector;
+	message.msg_iovlen = 1;
+	if (descriptors != nullptr) {
+		message.msg_control = control;
+		message.msg_controllen = sizeof(control);
+	}
+	ssize_t got;
+	do {
+		got = recvmsg(fFD, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+	} while (got < 0 && errno == EINTR);
+	if (got < 0)
+		return errno == EAGAIN ? B_WOULD_BLOCK : B_BAD_PORT_ID;
+
+	if (descriptors != nullptr) {
+		descriptors->count = 0;
+		for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+				header = CMSG_NXTHDR(&message, header)) {
+			if (header->cmsg_level != SOL_SOCKET
+				|| header->cmsg_type != SCM_RIGHTS)
+				continue;
+			size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+			for (size_t i = 0; i < count; i++) {
+				int fd;
+				memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+				if (descriptors->count < Descriptors::kCapacity)
+					descriptors->fds[descriptors->count++] = fd;
+				else
+					close(fd);
+			}
+		}
+		// More came than there was room for: the kernel dropped the rest.
+		if ((message.msg_flags & MSG_CTRUNC) != 0) {
+			for (size_t i = 0; i < descriptors->count; i++)
+				close(descriptors->fds[i]);
+			descriptors->count = 0;
+			return B_BAD_DATA;
+		}
+	}
+	if (got == 0)
+		return B_BAD_PORT_ID;
+	fReader.Commit((size_t)got);
+	*drained = (size_t)got < room;
+	return B_OK;
+}
+
+
+status_t
+FramedSocket::WaitForFrame(FrameHeader* header, bigtime_t deadline, int from,
+	bool readInPlace)
+{
+	while (true) {
+		status_t status = fReader.Peek(header);
+		if (status != B_WOULD_BLOCK)
+			return status;
+		status = fReader.Fill(from >= 0 ? from : fFD, deadline, readInPlace);
+		if (status != B_OK)
+			return status;
+	}
+}
+
+
+status_t
+FramedSocket::Write(const std::string& frame, bigtime_t deadline,
+	size_t* written)
+{
+	size_t ignored;
+	return FrameWriter::WriteAll(fFD, frame.data(), frame.size(), deadline,
+		written != nullptr ? written : &ignored);
+}
+
+
+status_t
+FramedSocket::SendRequest(std::string* frame, bigtime_t deadline,
+	uint32* serial, size_t* written)
+{
+	*serial = NextSerial();
+	FrameWriter::SetSerial(frame, *serial);
+	return Write(*frame, deadline, written);
+}
+
+
+status_t
+FramedSocket::AwaitReply(uint32 serial, bigtime_t deadline, int from,
+	bool readInPlace)
+{
+	while (true) {
+		FrameHeader header;
+		status_t status = WaitForFrame(&header, deadline, from, readInPlace);
+		if (status != B_OK || header.serial == serial)
+			return status;
+		// The late reply of an earlier request that timed out.
+		BMessage stale;
+		status = fReader.Take(&stale);
+		if (status != B_OK)
+			return status;
+	}
+}
+
+
+status_t
+FramedSocket::Request(const BMessage& request, BMessage* reply,
+	bigtime_t deadline)
+{
+	std::string frame;
+	status_t status = FrameWriter::Compose(kFrameRequest, kFrameWantsReply, 0,
+		0, request, &frame);
+	uint32 serial;
+	if (status == B_OK)
+		status = SendRequest(&frame, deadline, &serial);
+	if (status == B_OK)
+		status = AwaitReply(serial, deadline);
+	if (status == B_OK)
+		status = fReader.Take(reply);
+	return status;
+}
+
+
+status_t
+FramedSocket::Reply(uint32 serial, const BMessage& reply, bigtime_t deadline)
+{
+	std::string frame;
+	status_t status = FrameWriter::Compose(kFrameReply, 0, serial, 0, reply,
+		&frame);
+	if (status != B_OK)
+		return status;
+	return Write(frame, deadline);
+}
+
+
+status_t
+FramedSocket::Ask(const std::string& name, const BMessage& request,
+	BMessage* reply, bigtime_t deadline)
+{
+	FramedSocket socket(frame_kind_bit(kFrameReply));
+	status_t status = socket.Connect(name, deadline);
+	if (status != B_OK)
+		return status;
+	return socket.Request(request, reply, deadline);
+}
+
+}	// namespace kits
