@@ -10,8 +10,8 @@
 
 #include <Roster.h>
 
-#include "AppSession.h"
 #include "RegistrarGuard.h"
+#include "SessionLink.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -81,7 +81,8 @@ main(int argc, char** argv)
 	// application, and has the registrar's page mapped.
 	TestEnvironment environment;
 	environment.Apply();
-	if (kits::AppSession::Begin("application/x-vnd.kits-bench-roster") != B_OK
+	if (kits::SessionLink::Default().Begin(
+			"application/x-vnd.kits-bench-roster") != B_OK
 		|| be_roster->ActivateApp(getpid()) != B_OK) {
 		fprintf(stderr, "active_app_info: no registrar (build the registrar"
 			" next to this program)\n");
@@ -98,7 +99,7 @@ main(int argc, char** argv)
 			sActiveAppInfoTime / sSystemCallTime);
 	}
 
-	kits::AppSession::End();
+	kits::SessionLink::Default().End();
 	// The session's registrar ends a few seconds after this process; it is
 	// told to end now, before its folder goes.
 	RegistrarGuard(environment).Stop();

@@ -8,15 +8,14 @@
 #include <Message.h>
 #include <Window.h>
 
-#include "AppSession.h"
 #include "HandlerRegistry.h"
-#include "LocalReplyRoute.h"
 #include "LooperAccess.h"
 #include "LooperRegistry.h"
 #include "LooperState.h"
-#include "ReplyRoute.h"
+#include "MessageDelivery.h"
 #include "SafePoint.h"
 #include "Scripting.h"
+#include "SessionLink.h"
 #include "WindowList.h"
 
 using namespace kits;
@@ -67,22 +66,14 @@ ask_window_to_quit(BWindow* window)
 		return true;
 	}
 
-	auto waiting = std::make_shared<LocalReplyRoute>();
-	BMessage* request = new BMessage(B_QUIT_REQUESTED);
-	MessageAccess::SetDelivered(*request, waiting, current_team_id(), false);
-	bool takeNow;
-	if (looper->Deliver(request, token, false, &takeNow) != B_OK)
+	BMessage reply;
+	status_t status = MessageDelivery::SendAndWait(std::move(looper),
+		BMessage(B_QUIT_REQUESTED), token, kWindowQuitWait, &reply);
+	// Gone before it could be asked.
+	if (status == B_BAD_HANDLER)
 		return true;
-
-	status_t status;
-	{
-		BlockingWait wait;
-		status = waiting->Wait(kWindowQuitWait);
-	}
 	if (status != B_OK)
 		return false;
-	BMessage reply;
-	waiting->TakeReply(&reply);
 	bool agreed;
 	if (reply.what == B_REPLY && reply.FindBool("result", &agreed) == B_OK)
 		return agreed;
@@ -125,7 +116,7 @@ BApplication::Init(const char* signature)
 	if (signature == NULL || strncasecmp(signature, "application/", 12) != 0)
 		fInitStatus = B_BAD_VALUE;
 	else
-		fInitStatus = AppSession::Begin(signature);
+		fInitStatus = SessionLink::Default().Begin(signature);
 }
 
 
@@ -133,7 +124,7 @@ BApplication::~BApplication()
 {
 	CloseQueue();
 	QuitRemainingWindows();
-	AppSession::End();
+	SessionLink::Default().End();
 	LooperRegistry::Default().SetApplication(nullptr, NULL);
 	be_app_messenger = BMessenger();
 	be_app = NULL;

@@ -1,5 +1,6 @@
 #include "HandlerReplyRoute.h"
 
+#include <Handler.h>
 #include <Message.h>
 
 #include "LooperAccess.h"
@@ -25,6 +26,15 @@ HandlerReplyRoute::ToApplication()
 }
 
 
+std::shared_ptr<ReplyRoute>
+HandlerReplyRoute::To(const BHandler* handler)
+{
+	if (handler == NULL)
+		return ToApplication();
+	return std::make_shared<HandlerReplyRoute>(handler->Token());
+}
+
+
 status_t
 HandlerReplyRoute::Deliver(const BMessage& reply)
 {
@@ -33,10 +43,9 @@ HandlerReplyRoute::Deliver(const BMessage& reply)
 		return B_BAD_HANDLER;
 	BMessage* copy = new BMessage(reply);
 	MessageAccess::SetIsReply(*copy, true);
-	MessageAccess::SetDelivered(*copy, nullptr, current_team_id(), false);
 	// Queued, never handled at once: the replier holds its own looper's
 	// lock, and must not take another's.
-	return LooperAccess::Deliver(std::move(looper), copy, fToken, false);
+	return MessageDelivery::Post(std::move(looper), copy, fToken, nullptr);
 }
 
 }	// namespace kits

@@ -8,6 +8,8 @@
 
 #include "ReplyRoute.h"
 
+class BHandler;
+
 namespace kits {
 
 class HandlerReplyRoute : public ReplyRoute {
@@ -17,6 +19,8 @@ public:
 	// The route to the application's preferred handler. It keeps no state,
 	// so one route serves every message.
 	static const std::shared_ptr<ReplyRoute>& ToApplication();
+	// The route to the handler, or to the application when it is NULL.
+	static std::shared_ptr<ReplyRoute> To(const BHandler* handler);
 
 	status_t Deliver(const BMessage& reply) override;
 	bool SenderWaits() const override { return false; }

@@ -13,7 +13,6 @@
 #include "LooperRegistry.h"
 #include "LooperState.h"
 #include "MessageDelivery.h"
-#include "ReplyRoute.h"
 #include "SafePoint.h"
 #include "Scripting.h"
 
@@ -51,14 +50,11 @@ post_message(const BLooper* looper, BMessage* message, BHandler* handler,
 	else
 		return B_BAD_HANDLER;
 
-	BMessage* copy = new BMessage(*message);
-	std::shared_ptr<ReplyRoute> route = replyTo != NULL
-		? std::make_shared<HandlerReplyRoute>(replyTo->Token())
-		: HandlerReplyRoute::ToApplication();
-	MessageAccess::SetDelivered(*copy, std::move(route), current_team_id(),
-		false);
-	bool takeNow;
-	return state->Deliver(copy, token, false, &takeNow);
+	status_t status = MessageDelivery::Post(std::move(state),
+		new BMessage(*message), token, HandlerReplyRoute::To(replyTo));
+	// A looper that went meanwhile answers as one the registry no longer
+	// knows.
+	return status == B_OK ? B_OK : B_BAD_VALUE;
 }
 
 
@@ -422,7 +418,7 @@ BLooper::Loop()
 		DispatchOne(next.message, next.token, &forward);
 		state->Unlock();
 		if (forward.message != NULL) {
-			LooperAccess::Deliver(std::move(forward.target), forward.message,
+			MessageDelivery::Hand(std::move(forward.target), forward.message,
 				forward.token, true);
 		}
 	}
@@ -554,31 +550,10 @@ LooperAccess::StateFor(int32 token)
 
 
 status_t
-LooperAccess::Deliver(std::shared_ptr<LooperState> state, BMessage* message,
-	int32 token, bool mayHandleNow)
+LooperAccess::Dispatch(LooperState& state, BMessage* message, int32 token,
+	Forwarding* forward)
 {
-	for (;;) {
-		bool handleNow;
-		if (state->Deliver(message, token, mayHandleNow, &handleNow) != B_OK)
-			return B_BAD_HANDLER;
-		if (!handleNow)
-			return B_OK;
-
-		// Idle and nothing queued before it: handled here and now, under
-		// the lock that Deliver took for this thread.
-		Forwarding forward;
-		status_t status = state->Looper()->DispatchOne(message, token,
-			&forward);
-		state->Unlock();
-		if (forward.message == NULL)
-			return status;
-
-		// On into the next looper, with this one's lock let go first.
-		message = forward.message;
-		state = std::move(forward.target);
-		token = forward.token;
-		mayHandleNow = true;
-	}
+	return state.Looper()->DispatchOne(message, token, forward);
 }
 
 

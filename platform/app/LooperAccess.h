@@ -1,5 +1,6 @@
-// How the kits' delivery paths (posting, messengers, replies to handlers,
-// the transport's incoming messages) reach a looper's private side.
+// How the rest of the kits reach a looper's private side: the looper that a
+// token's messages go to, dispatching on a thread that holds the lock
+// (MessageDelivery), and locking through an address that may be stale.
 #ifndef _KITS_LOOPER_ACCESS_H
 #define _KITS_LOOPER_ACCESS_H
 
@@ -27,14 +28,10 @@ struct LooperAccess {
 	// a looper.
 	static std::shared_ptr<LooperState> StateFor(int32 token);
 
-	// Hands a message (owned) to the looper. With mayHandleNow, a looper
-	// that is idle handles it at once on the calling thread, under its lock;
-	// otherwise, and always without mayHandleNow, it is queued. A message
-	// that resolution leads into another looper goes there the same way,
-	// once this looper's lock is let go. B_BAD_HANDLER (the message deleted)
-	// when the looper or the handler is gone.
-	static status_t Deliver(std::shared_ptr<LooperState> state,
-		BMessage* message, int32 token, bool mayHandleNow);
+	// Handles a message for the token on the calling thread, which holds
+	// the looper's lock (for MessageDelivery, which delivers everything).
+	static status_t Dispatch(LooperState& state, BMessage* message,
+		int32 token, Forwarding* forward);
 
 	// Locks a looper known only by an address that may be stale, without a
 	// member call on it: B_BAD_VALUE when no live looper has that address.

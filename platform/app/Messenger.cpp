@@ -8,12 +8,10 @@
 
 #include "HandlerRegistry.h"
 #include "HandlerReplyRoute.h"
-#include "LocalReplyRoute.h"
 #include "LooperAccess.h"
 #include "LooperRegistry.h"
 #include "LooperState.h"
 #include "MessageDelivery.h"
-#include "ReplyRoute.h"
 #include "SafePoint.h"
 #include "Transport.h"
 
@@ -223,35 +221,13 @@ BMessenger::SendLocal(BMessage* message, BHandler* replyTo, BMessage* reply,
 	if (reply != NULL && looper->IsLockedByCaller())
 		return B_MESSAGE_TO_SELF;
 
-	std::shared_ptr<LocalReplyRoute> waiting;
-	std::shared_ptr<ReplyRoute> route;
-	if (reply != NULL) {
-		waiting = std::make_shared<LocalReplyRoute>();
-		route = waiting;
-	} else if (replyTo != NULL) {
-		route = std::make_shared<HandlerReplyRoute>(replyTo->Token());
-	} else {
-		route = HandlerReplyRoute::ToApplication();
-	}
-
-	BMessage* copy = new BMessage(*message);
-	MessageAccess::SetDelivered(*copy, std::move(route), current_team_id(),
-		false);
 	int32 token = fPreferred ? kPreferredHandlerToken : fToken;
-	bool takeNow;
-	if (looper->Deliver(copy, token, false, &takeNow) != B_OK)
-		return B_BAD_HANDLER;
-	if (waiting == nullptr)
-		return B_OK;
-
-	status_t status;
-	{
-		BlockingWait wait;
-		status = waiting->Wait(replyTimeout);
+	if (reply != NULL) {
+		return MessageDelivery::SendAndWait(std::move(looper), *message, token,
+			replyTimeout, reply);
 	}
-	if (status == B_OK)
-		waiting->TakeReply(reply);
-	return status;
+	return MessageDelivery::Post(std::move(looper), new BMessage(*message),
+		token, HandlerReplyRoute::To(replyTo));
 }
 
 

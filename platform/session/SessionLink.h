@@ -1,7 +1,15 @@
+// platform/session: this team's place in the user's session. SessionLink
+// (this header) is the application's side of it; RegistrarLink is one
+// connection to the registrar (a framed socket speaking the registrar
+// protocol, private/RegistrarProtocol.h), RegistrarLauncher starts a
+// registrar when none answers, SharedRosterPage reads the registrar's page
+// of the active application (private/RosterPage.h), and Roster.cpp is
+// BRoster, which asks the registrar or reads the page.
+//
 // This team's link to the session: its registration with the registrar
 // (found, or started when none answers), kept over one connection for the
 // team's life and renewed with a new registrar when the old one goes; the
-// shared roster page; and the team's own socket.
+// shared roster page; and the team's own socket (the transport's server).
 //
 // The watching thread may still run while the process exits, so the one
 // object is never destroyed. Begin and End run on the application's thread;
@@ -23,10 +31,17 @@ class SessionLink {
 public:
 	static SessionLink& Default();
 
-	// As AppSession::Begin and End.
+	// Called by the BApplication constructor before anything else. Reads the
+	// program's launch flags from its resources, starts the transport (its
+	// hello tells the signature), registers the signature with the
+	// registrar (starting one when none answers) and maps the shared roster
+	// page. A second instance of a single-launch program activates the
+	// running one and ends this process at once with status 0. An error
+	// leaves the application working within its own team.
 	status_t Begin(const char* signature);
+	// Called by the BApplication destructor: unregisters and stops the
+	// transport.
 	void End();
-	const char* Signature() const { return fSignature.c_str(); }
 
 private:
 	SessionLink() = default;

@@ -14,11 +14,11 @@
 #include <OS.h>
 #include <Roster.h>
 
-#include "AppSession.h"
 #include "ChildProcess.h"
 #include "ProcessInfo.h"
 #include "RegistrarGuard.h"
 #include "Scripting.h"
+#include "SessionLink.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -34,7 +34,7 @@ protected:
 	void TearDown() override
 	{
 		if (fSessionBegun)
-			kits::AppSession::End();
+			kits::SessionLink::Default().End();
 	}
 
 	pid_t StartPeer(const char* program = "scripting_peer",
@@ -51,8 +51,8 @@ protected:
 	// This process joins the session too, so it has the roster page mapped.
 	void BeginSession()
 	{
-		ASSERT_EQ(kits::AppSession::Begin("application/x-vnd.kits-test-observer"),
-			B_OK);
+		ASSERT_EQ(kits::SessionLink::Default().Begin(
+			"application/x-vnd.kits-test-observer"), B_OK);
 		fSessionBegun = true;
 	}
 

@@ -122,7 +122,6 @@ private:
 	BHandler* ResolveTarget(BMessage* message, BHandler* handler,
 		kits::Forwarding* forward);
 	void HandleQuitRequest(BMessage* message);
-	status_t PostCopy(BMessage* message, int32 token, BHandler* replyTo);
 
 	const int32 fPriority;
 	const std::shared_ptr<kits::LooperState> fState;
