@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "Registrar.h"
+#include "RegistrarProcess.h"
 
 namespace {
 
@@ -69,14 +69,13 @@ main(int argc, char** argv)
 	if (chdir("/") != 0)
 		return 1;
 
-	kits::Registrar registrar;
-	status_t status = registrar.Init();
+	kits::RegistrarProcess registrar;
+	status_t status = registrar.Run();
 	if (status == B_BUSY)
 		return 0;	// another registrar serves the session
 	if (status != B_OK) {
 		fprintf(stderr, "registrar: cannot start (%d)\n", (int)status);
 		return 1;
 	}
-	registrar.Run();
 	return 0;
 }

@@ -1,0 +1,150 @@
+#include "RegistrarProcess.h"
+
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include "PlatformPaths.h"
+#include "RegistrarProtocol.h"
+
+namespace kits {
+
+namespace {
+
+// A registrar that is on its way out still holds the lock for a moment;
+// a new one waits this long for it.
+const bigtime_t kLockWait = 2000000;
+const useconds_t kLockPoll = 10000;
+
+}	// namespace
+
+
+RegistrarProcess::~RegistrarProcess()
+{
+	// Every connection goes before the lock, which lets the next registrar
+	// in.
+	fServer.Close();
+	for (int fd : { fSignals, fLock }) {
+		if (fd >= 0)
+			close(fd);
+	}
+}
+
+
+status_t
+RegistrarProcess::Run()
+{
+	status_t status = Begin();
+	if (status != B_OK)
+		return status;
+	// The page is in place before any application can register and map it.
+	status = fRoster.PublishPage(fFolder);
+	if (status != B_OK)
+		return status;
+	status = fServer.Listen();
+	if (status == B_OK)
+		status = WritePidFile();
+	if (status == B_OK)
+		fServer.Run(*this);
+	RemoveFiles();
+	return status;
+}
+
+
+status_t
+RegistrarProcess::Begin()
+{
+	status_t status = runtime_directory(&fFolder);
+	if (status == B_OK)
+		status = TakeLock();
+	if (status == B_OK)
+		status = CatchSignals();
+	return status;
+}
+
+
+status_t
+RegistrarProcess::TakeLock()
+{
+	std::string path = fFolder + "/" + kRegistrarLockFileName;
+	fLock = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+	if (fLock < 0)
+		return errno_to_status(errno);
+	bigtime_t deadline = system_time() + kLockWait;
+	while (flock(fLock, LOCK_EX | LOCK_NB) != 0) {
+		if (errno != EWOULDBLOCK && errno != EINTR)
+			return errno_to_status(errno);
+		if (system_time() >= deadline)
+			return B_BUSY;
+		usleep(kLockPoll);
+	}
+	return B_OK;
+}
+
+
+status_t
+RegistrarProcess::CatchSignals()
+{
+	sigset_t signals;
+	sigemptyset(&signals);
+	sigaddset(&signals, SIGTERM);
+	sigaddset(&signals, SIGINT);
+	sigprocmask(SIG_BLOCK, &signals, nullptr);
+	signal(SIGPIPE, SIG_IGN);
+	signal(SIGHUP, SIG_IGN);
+	fSignals = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+	if (fSignals < 0)
+		return errno_to_status(errno);
+	return B_OK;
+}
+
+
+status_t
+RegistrarProcess::WritePidFile()
+{
+	std::string path = fFolder + "/" + kRegistrarPidFileName;
+	std::string temporary = path + "." + std::to_string(getpid());
+	int fd = open(temporary.c_str(),
+		O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+	if (fd < 0)
+		return errno_to_status(errno);
+	std::string text = std::to_string(getpid()) + "\n";
+	bool written = write(fd, text.data(), text.size()) == (ssize_t)text.size();
+	close(fd);
+	if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+		unlink(temporary.c_str());
+		return B_IO_ERROR;
+	}
+	return B_OK;
+}
+
+
+void
+RegistrarProcess::RemoveFiles()
+{
+	// Socket first: from now on nobody new reaches this registrar, and a
+	// team that tries starts the next one, which waits for the lock.
+	fServer.StopListening();
+	unlink((fFolder + "/" + kRegistrarPidFileName).c_str());
+	fRoster.RemovePage();
+}
+
+
+bool
+RegistrarProcess::IdleWait(int* timeout) const
+{
+	*timeout = -1;
+	if (!fRoster.IsEmpty())
+		return true;
+	bigtime_t left = fRoster.EmptySince() + kIdleTime - system_time();
+	if (left <= 0)
+		return false;
+	*timeout = (int)((left + 999) / 1000);
+	return true;
+}
+
+}	// namespace kits
