@@ -164,15 +164,7 @@ status_t
 BMessenger::SendMessage(BMessage* message, BHandler* replyTo,
 	bigtime_t timeout) const
 {
-	safe_point();
-	if (message == NULL || fTeam < 0)
-		return B_BAD_VALUE;
-	if (IsTargetLocal())
-		return SendLocal(message, replyTo, NULL, B_INFINITE_TIMEOUT);
-	// Replies to a handler do not cross teams: the other side answers
-	// nobody.
-	return Transport::Send(fTeam, fHasSignature ? fSignature : NULL, fToken,
-		*message, NULL, timeout, B_INFINITE_TIMEOUT);
+	return Send(message, replyTo, NULL, timeout, B_INFINITE_TIMEOUT);
 }
 
 
@@ -188,11 +180,25 @@ status_t
 BMessenger::SendMessage(BMessage* message, BMessage* reply,
 	bigtime_t deliveryTimeout, bigtime_t replyTimeout) const
 {
+	if (reply == NULL) {
+		safe_point();
+		return B_BAD_VALUE;
+	}
+	return Send(message, NULL, reply, deliveryTimeout, replyTimeout);
+}
+
+
+status_t
+BMessenger::Send(BMessage* message, BHandler* replyTo, BMessage* reply,
+	bigtime_t deliveryTimeout, bigtime_t replyTimeout) const
+{
 	safe_point();
-	if (message == NULL || reply == NULL || fTeam < 0)
+	if (message == NULL || fTeam < 0)
 		return B_BAD_VALUE;
 	if (IsTargetLocal())
-		return SendLocal(message, NULL, reply, replyTimeout);
+		return SendLocal(message, replyTo, reply, replyTimeout);
+	// Across teams only a sender that waits gets a reply: replies to a
+	// handler do not cross, the other side answers nobody.
 	return Transport::Send(fTeam, fHasSignature ? fSignature : NULL, fToken,
 		*message, reply, deliveryTimeout, replyTimeout);
 }

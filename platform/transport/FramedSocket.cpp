@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "FrameWriter.h"
-#include "PlatformPaths.h"
 #include "SocketAddress.h"
 
 namespace kits {
@@ -38,18 +37,13 @@ FramedSocket::Connect(const std::string& name, bigtime_t deadline,
 	PeerCredentials* peer)
 {
 	Close();
-	std::string folder;
-	status_t status = runtime_directory(&folder);
-	if (status != B_OK)
-		return status;
 	SocketAddress address;
-	status = address.SetTo(folder, name);
+	status_t status = address.SetToRuntimeSocket(name);
+	int fd;
+	if (status == B_OK)
+		status = open_unix_socket(&fd);
 	if (status != B_OK)
 		return status;
-
-	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-	if (fd < 0)
-		return errno_to_status(errno);
 	status = address.Connect(fd, deadline);
 	if (status == B_OK)
 		status = PeerCheck::Check(fd, peer);

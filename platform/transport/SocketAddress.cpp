@@ -11,6 +11,8 @@
 
 #include <OS.h>
 
+#include "PlatformPaths.h"
+
 namespace kits {
 
 SocketAddress::~SocketAddress()
@@ -52,6 +54,17 @@ SocketAddress::SetTo(const std::string& folder, const std::string& name)
 	memcpy(fAddress.sun_path, path.c_str(), path.size() + 1);
 	fLength = (socklen_t)(offsetof(sockaddr_un, sun_path) + path.size() + 1);
 	return B_OK;
+}
+
+
+status_t
+SocketAddress::SetToRuntimeSocket(const std::string& name)
+{
+	std::string folder;
+	status_t status = runtime_directory(&folder);
+	if (status != B_OK)
+		return status;
+	return SetTo(folder, name);
 }
 
 
@@ -98,6 +111,14 @@ std::string
 team_socket_name(team_id team)
 {
 	return "team-" + std::to_string(team);
+}
+
+
+status_t
+open_unix_socket(int* fd)
+{
+	*fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+	return *fd >= 0 ? B_OK : errno_to_status(errno);
 }
 
 }	// namespace kits

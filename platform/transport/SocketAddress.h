@@ -25,6 +25,8 @@ public:
 
 	// B_NAME_TOO_LONG when not even the short form fits.
 	status_t SetTo(const std::string& folder, const std::string& name);
+	// The socket of that name in the runtime folder (runtime_directory).
+	status_t SetToRuntimeSocket(const std::string& name);
 
 	const sockaddr* Address() const { return (const sockaddr*)&fAddress; }
 	socklen_t Length() const { return fLength; }
@@ -49,6 +51,9 @@ private:
 
 // The runtime folder's socket of a team: "team-<pid>".
 std::string team_socket_name(team_id team);
+
+// A new Unix stream socket for an address: non-blocking, closed on exec.
+status_t open_unix_socket(int* fd);
 
 }	// namespace kits
 

@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "PlatformPaths.h"
 
 namespace kits {
 
@@ -28,17 +27,12 @@ status_t
 UnixListener::Listen(const std::string& name)
 {
 	Close();
-	std::string folder;
-	status_t status = runtime_directory(&folder);
+	status_t status = fAddress.SetToRuntimeSocket(name);
+	int fd;
+	if (status == B_OK)
+		status = open_unix_socket(&fd);
 	if (status != B_OK)
 		return status;
-	status = fAddress.SetTo(folder, name);
-	if (status != B_OK)
-		return status;
-
-	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-	if (fd < 0)
-		return errno_to_status(errno);
 	fAddress.Unlink();
 	if (bind(fd, fAddress.Address(), fAddress.Length()) != 0
 		|| listen(fd, kListenBacklog) != 0) {

@@ -71,6 +71,10 @@ public:
 	bool operator!=(const BMessenger& other) const { return !(*this == other); }
 
 private:
+	// Both forms of SendMessage: with a reply message, waits for the reply;
+	// else replies go to replyTo (or the application), within this team.
+	status_t Send(BMessage* message, BHandler* replyTo, BMessage* reply,
+		bigtime_t deliveryTimeout, bigtime_t replyTimeout) const;
 	status_t SendLocal(BMessage* message, BHandler* replyTo, BMessage* reply,
 		bigtime_t replyTimeout) const;
 	bool LocalSignatureMatches() const;
