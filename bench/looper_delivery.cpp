@@ -19,9 +19,10 @@
 #include <AppDefs.h>
 #include <Looper.h>
 #include <Message.h>
-#include <MessageDelivery.h>
 #include <Messenger.h>
-#include <ReplyRoute.h>
+
+#include "MessageDelivery.h"
+#include "ReplyRoute.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <unistd.h>
 
 #include <OS.h>
-#include <SafePoint.h>
 
 #include "ChildProcess.h"
+#include "SafePoint.h"
 
 namespace {
 

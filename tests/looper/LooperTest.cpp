@@ -14,13 +14,13 @@
 #include <AppDefs.h>
 #include <Looper.h>
 #include <Message.h>
-#include <MessageDelivery.h>
 #include <Messenger.h>
 #include <OS.h>
-#include <ReplyRoute.h>
 
 #include "CapturingReplyRoute.h"
 #include "ChildProcess.h"
+#include "MessageDelivery.h"
+#include "ReplyRoute.h"
 
 namespace {
 

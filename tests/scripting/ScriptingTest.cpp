@@ -15,14 +15,14 @@
 #include <AppDefs.h>
 #include <Application.h>
 #include <Message.h>
-#include <MessageDelivery.h>
 #include <Messenger.h>
 #include <OS.h>
-#include <ReplyRoute.h>
 #include <Window.h>
 
 #include "CapturingReplyRoute.h"
 #include "ChildProcess.h"
+#include "MessageDelivery.h"
+#include "ReplyRoute.h"
 #include "Scripting.h"
 #include "TestEnvironment.h"
 

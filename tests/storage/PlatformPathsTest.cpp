@@ -10,8 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <PlatformPaths.h>
-
+#include "PlatformPaths.h"
 #include "TestEnvironment.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include <Message.h>
-#include <MessageDelivery.h>
-#include <ReplyRoute.h>
 
 #include "BrowserWindow.h"
+#include "MessageDelivery.h"
+#include "ReplyRoute.h"
 #include "RewrittenReplyRoute.h"
 
 namespace {

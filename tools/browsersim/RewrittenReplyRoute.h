@@ -8,9 +8,9 @@
 #define REWRITTEN_REPLY_ROUTE_H
 
 #include <Message.h>
-#include <ReplyRoute.h>
 
 #include "ReplyFault.h"
+#include "ReplyRoute.h"
 
 class RewrittenReplyRoute : public kits::ReplyRoute {
 public:

@@ -1,7 +1,6 @@
 #include "LoadedFile.h"
 
-#include <PlatformPaths.h>
-
+#include "PlatformPaths.h"
 
 LoadedFile::LoadedFile(const char* platformPath)
 	:

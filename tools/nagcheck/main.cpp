@@ -8,7 +8,6 @@
 
 #include <strings.h>
 
-#include <PlatformPaths.h>
 #include <Roster.h>
 
 #include "ByteText.h"
@@ -17,6 +16,7 @@
 #include "ListReport.h"
 #include "LoadedFile.h"
 #include "NagCheckOptions.h"
+#include "PlatformPaths.h"
 #include "SettingsPaths.h"
 #include "SettingsReport.h"
 #include "VerdictWords.h"
