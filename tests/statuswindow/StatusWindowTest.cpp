@@ -35,7 +35,9 @@ Press(BWindow* window, const char* view)
 }
 
 
-// The alert the status window opened, once it is in the window list.
+// The alert the status window opened, once it runs. It is in the window
+// list from its constructor on, but the status window styles its text
+// before it starts it (Go), so only a running alert is done.
 BAlert*
 WaitForAboutBox()
 {
@@ -44,7 +46,7 @@ WaitForAboutBox()
 		if (be_app->CountWindows() != 2)
 			return false;
 		alert = dynamic_cast<BAlert*>(be_app->WindowAt(1));
-		return alert != NULL;
+		return alert != NULL && alert->Thread() >= 0;
 	}, 10.0);
 	return alert;
 }
