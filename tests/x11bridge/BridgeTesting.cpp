@@ -51,6 +51,19 @@ RunningBridge::Changes()
 
 
 bool
+RunningBridge::WaitUntilToldOfLatest(double seconds)
+{
+	std::unique_lock<std::mutex> lock(fLock);
+	return fChanged.wait_for(lock, std::chrono::duration<double>(seconds),
+		[this]() {
+			return !fChanges.empty()
+				&& fChanges.back().after->revision
+					>= fBridge.Snapshot()->revision;
+		});
+}
+
+
+bool
 RunningBridge::WaitFor(const Condition& condition, double seconds)
 {
 	auto deadline = std::chrono::steady_clock::now()

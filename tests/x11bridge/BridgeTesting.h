@@ -42,6 +42,11 @@ public:
 	std::optional<status_t> Ended(double seconds);
 
 	std::vector<kits::DisplayChange> Changes();
+	// Waits until the listener has heard of the latest copy: the bridge
+	// publishes a copy before it tells its listener, so a wait on the copy
+	// may return before the change is among Changes(). False when the time
+	// ran out (a copy that only a close hold made is never told).
+	bool WaitUntilToldOfLatest(double seconds = 2.0);
 
 	void DisplayChanged(const kits::DisplayChange& change) override;
 

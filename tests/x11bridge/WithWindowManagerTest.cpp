@@ -105,20 +105,31 @@ TEST_F(WithWindowManager, ActiveClientFollowsTheWindowManagersActivation)
 	fX->Select(fX->Root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
 	fX->Sync();
 	xcb_atom_t activeAtom = fX->Atom("_NET_ACTIVE_WINDOW");
+	// Changes of what came before (openbox's probe window) are told first.
+	fBridge->WaitUntilToldOfLatest();
 	size_t earlier = fBridge->Changes().size();
 	auto clients = ActivateInTurn("windowactivate");
 	ASSERT_FALSE(HasFailure());
 
 	// Each change of the active window names the time of the property
-	// event behind it, as any other connection saw that event.
+	// event behind it, as any other connection saw that event. That is
+	// mostly the change of _NET_ACTIVE_WINDOW; when openbox activates a new
+	// window before it lists it, the activation shows only with the change
+	// of _NET_CLIENT_LIST that lists the window, and that event's time is
+	// the one named.
 	std::vector<uint32_t> propertyTimes;
+	int activeEvents = 0;
 	fX->WaitForEvent([&](const xcb_generic_event_t* event) {
 		auto property = (const xcb_property_notify_event_t*)event;
 		if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
-			&& property->atom == activeAtom)
+			&& property->window == fX->Root()) {
 			propertyTimes.push_back(property->time);
+			if (property->atom == activeAtom)
+				activeEvents++;
+		}
 		return false;
 	}, 0.2);
+	EXPECT_GE(activeEvents, 3);
 	int activations = 0;
 	std::vector<kits::DisplayChange> changes = fBridge->Changes();
 	for (size_t i = earlier; i < changes.size(); i++) {
