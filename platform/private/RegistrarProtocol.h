@@ -10,7 +10,7 @@
 #ifndef _KITS_REGISTRAR_PROTOCOL_H
 #define _KITS_REGISTRAR_PROTOCOL_H
 
-#include <SupportDefs.h>
+#include <OS.h>
 
 namespace kits {
 
@@ -21,6 +21,12 @@ const char* const kRegistrarLockFileName = "registrar.lock";
 const char* const kRosterPageFileName = "roster.page";
 // The registrar's program, looked for next to the running program.
 const char* const kRegistrarProgramName = "registrar";
+
+// The teams that a process serves for programs that are no applications of
+// their own (the X11 bridge's) have ids from here up: above every process
+// id (pid_max is at most 4194304 and process ids stay below it), so they
+// never collide with the team of an application, which is its process.
+const team_id kFirstServedTeam = 4194304;
 
 enum {
 	// "signature" (string), "thread" (int32), "flags" (int32: launch flags)
@@ -35,13 +41,25 @@ enum {
 	kActivateApp = 'Ract',
 	// "team" or "signature": answers "team", "thread", "flags",
 	// "signature" and "serving" (int32: the process that serves the team's
-	// socket, which senders check; the team's own process today) of the
-	// application (the first registered of that signature); B_BAD_TEAM_ID
+	// socket, which senders check; the team's own process, or for a served
+	// team the process that registered it) of the application (the first registered of that signature); B_BAD_TEAM_ID
 	// or B_NAME_NOT_FOUND when there is none.
 	kGetAppInfo = 'Rinf',
 	// Optional "signature": answers "team" (one item a team, in the order
 	// they registered; none when there is none).
 	kGetAppList = 'Rlst',
+	// "team" (int32, kFirstServedTeam or above) and "signature": registers
+	// an application whose socket the connection's process serves, as the
+	// kernel names that process, never a claimed one (its "serving"). It
+	// may run any number of times, has no "thread" (-1), and ends with
+	// kUnregisterServedTeam or when the connection closes. B_BAD_VALUE for
+	// a team below the range or a signature that is no application's,
+	// B_NAME_IN_USE for a team that is registered already. Served teams do
+	// not keep the registrar from ending when it is idle.
+	kRegisterServedTeam = 'Rsrv',
+	// "team": ends a team that the connection registered with
+	// kRegisterServedTeam; B_BAD_TEAM_ID for any other.
+	kUnregisterServedTeam = 'Rsun',
 };
 
 }	// namespace kits

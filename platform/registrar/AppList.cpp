@@ -73,6 +73,8 @@ void
 AppList::Add(const AppRecord& record)
 {
 	fApps.push_back(record);
+	if (record.ServesItself())
+		fSelfServing++;
 }
 
 
@@ -81,6 +83,8 @@ AppList::Remove(team_id team)
 {
 	for (auto it = fApps.begin(); it != fApps.end(); ++it) {
 		if (it->team == team) {
+			if (it->ServesItself())
+				fSelfServing--;
 			fApps.erase(it);
 			return true;
 		}

@@ -15,7 +15,9 @@ namespace kits {
 struct AppRecord {
 	team_id team = -1;
 	// The process that serves the team's socket: the one that registered
-	// it.
+	// it. An application serves its own team; a served team (one that a
+	// bridge registered for a program of another window system) is served
+	// by another process.
 	pid_t serving = -1;
 	thread_id thread = -1;
 	uint32 flags = 0;
@@ -25,6 +27,7 @@ struct AppRecord {
 	dev_t device = 0;
 	ino_t inode = 0;
 
+	bool ServesItself() const { return serving == team; }
 	// Fills the program file's identity of the team.
 	void IdentifyExecutable();
 	bool RunsSameFileAs(const AppRecord& other) const;
@@ -46,10 +49,14 @@ public:
 	bool Remove(team_id team);
 
 	bool IsEmpty() const { return fApps.empty(); }
+	// Whether an application that serves itself is listed (served teams
+	// left out).
+	bool HasSelfServing() const { return fSelfServing > 0; }
 	const std::vector<AppRecord>& All() const { return fApps; }
 
 private:
 	std::vector<AppRecord> fApps;
+	size_t fSelfServing = 0;
 };
 
 }	// namespace kits

@@ -19,6 +19,8 @@ namespace {
 // a new one waits this long for it.
 const bigtime_t kLockWait = 2000000;
 const useconds_t kLockPoll = 10000;
+// The X11 bridge ends within milliseconds of its connection's end.
+const bigtime_t kBridgeEndWait = 1000000;
 
 }	// namespace
 
@@ -26,8 +28,9 @@ const useconds_t kLockPoll = 10000;
 RegistrarProcess::~RegistrarProcess()
 {
 	// Every connection goes before the lock, which lets the next registrar
-	// in.
+	// in; the bridge ends once its connection has.
 	fServer.Close();
+	fBridge.AwaitEnd(kBridgeEndWait);
 	for (int fd : { fSignals, fLock }) {
 		if (fd >= 0)
 			close(fd);
@@ -48,8 +51,12 @@ RegistrarProcess::Run()
 	status = fServer.Listen();
 	if (status == B_OK)
 		status = WritePidFile();
-	if (status == B_OK)
+	if (status == B_OK) {
+		// Once the registrar serves: the bridge's first step is to connect.
+		if (X11BridgeLauncher::IsWanted())
+			fBridge.Launch();
 		fServer.Run(*this);
+	}
 	RemoveFiles();
 	return status;
 }
@@ -138,9 +145,9 @@ bool
 RegistrarProcess::IdleWait(int* timeout) const
 {
 	*timeout = -1;
-	if (!fRoster.IsEmpty())
+	if (!fRoster.IsIdle())
 		return true;
-	bigtime_t left = fRoster.EmptySince() + kIdleTime - system_time();
+	bigtime_t left = fRoster.IdleSince() + kIdleTime - system_time();
 	if (left <= 0)
 		return false;
 	*timeout = (int)((left + 999) / 1000);

@@ -8,10 +8,12 @@
 //
 // The process: a lock file makes sure that of two registrars started at
 // once one stays. It listens on <runtime>/registrar and writes its process
-// id into <runtime>/registrar.pid once it serves. It ends by itself kIdleTime
-// after the last application has gone (or when none registered within that
-// time of its start), and on SIGTERM or SIGINT, removing its socket, pid
-// file and page.
+// id into <runtime>/registrar.pid once it serves; then it starts the X11
+// bridge when its environment has a display (X11BridgeLauncher). It ends by
+// itself kIdleTime after the last application of its own has gone (or when
+// none registered within that time of its start; the teams a bridge serves
+// do not count), and on SIGTERM or SIGINT, removing its socket, pid file
+// and page.
 #ifndef _KITS_REGISTRAR_PROCESS_H
 #define _KITS_REGISTRAR_PROCESS_H
 
@@ -19,6 +21,7 @@
 
 #include "RegistrarServer.h"
 #include "RosterService.h"
+#include "X11BridgeLauncher.h"
 
 namespace kits {
 
@@ -57,6 +60,7 @@ private:
 	int fSignals = -1;
 	RosterService fRoster;
 	RegistrarServer fServer{fRoster};
+	X11BridgeLauncher fBridge;
 };
 
 }	// namespace kits

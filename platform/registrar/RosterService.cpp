@@ -34,7 +34,7 @@ AddAppInfo(BMessage* reply, const AppRecord& record)
 
 RosterService::RosterService()
 	:
-	fEmptySince(system_time())
+	fIdleSince(system_time())
 {
 }
 
@@ -60,6 +60,12 @@ RosterService::Handle(RosterClient& client, const BMessage& request,
 				AppGone(client.peer);
 			}
 			break;
+		case kRegisterServedTeam:
+			HandleRegisterServed(client, request, reply);
+			break;
+		case kUnregisterServedTeam:
+			HandleUnregisterServed(client, request, reply);
+			break;
 		case kActivateApp:
 			HandleActivate(request, reply);
 			break;
@@ -82,6 +88,9 @@ RosterService::ClientGone(RosterClient& client)
 	if (client.registered)
 		AppGone(client.peer);
 	client.registered = false;
+	for (team_id team : client.served)
+		AppGone(team);
+	client.served.clear();
 }
 
 
@@ -125,6 +134,55 @@ RosterService::HandleRegister(RosterClient& client, const BMessage& request,
 	if (request.FindBool("active", &wasActive) == B_OK && wasActive
 		&& fActive < 0)
 		SetActive(record.team);
+}
+
+
+void
+RosterService::HandleRegisterServed(RosterClient& client,
+	const BMessage& request, BMessage* reply)
+{
+	int32 team;
+	const char* signature;
+	if (request.FindInt32("team", &team) != B_OK || team < kFirstServedTeam
+		|| request.FindString("signature", &signature) != B_OK
+		|| strncasecmp(signature, "application/", 12) != 0
+		|| strlen(signature) >= B_MIME_TYPE_LENGTH) {
+		SetError(reply, B_BAD_VALUE);
+		return;
+	}
+	if (fApps.Find(team) != nullptr) {
+		SetError(reply, B_NAME_IN_USE);
+		return;
+	}
+
+	// Served by the process at the other end, as the kernel says, so only
+	// that process can take this team's socket (PeerCheck); no program
+	// file stands behind the team, so it runs any number of times.
+	AppRecord record;
+	record.team = team;
+	record.serving = client.peer;
+	record.thread = -1;
+	record.flags = B_MULTIPLE_LAUNCH;
+	record.signature = signature;
+	fApps.Add(record);
+	client.served.insert(team);
+}
+
+
+void
+RosterService::HandleUnregisterServed(RosterClient& client,
+	const BMessage& request, BMessage* reply)
+{
+	int32 team;
+	if (request.FindInt32("team", &team) != B_OK) {
+		SetError(reply, B_BAD_VALUE);
+		return;
+	}
+	if (client.served.erase(team) == 0) {
+		SetError(reply, B_BAD_TEAM_ID);
+		return;
+	}
+	AppGone(team);
 }
 
 
@@ -191,12 +249,15 @@ RosterService::SetActive(team_id team)
 void
 RosterService::AppGone(team_id team)
 {
-	if (!fApps.Remove(team))
+	const AppRecord* record = fApps.Find(team);
+	if (record == nullptr)
 		return;
+	bool servedItself = record->ServesItself();
+	fApps.Remove(team);
 	if (fActive == team)
 		SetActive(-1);
-	if (fApps.IsEmpty())
-		fEmptySince = system_time();
+	if (servedItself && IsIdle())
+		fIdleSince = system_time();
 }
 
 }	// namespace kits

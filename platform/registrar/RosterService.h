@@ -3,12 +3,14 @@
 // applications, and the shared page of the active one.
 //
 // It knows each connection only as a RosterClient: the process at its
-// other end, as the kernel told it, and whether an application registered
-// on it. The serving loop (RegistrarServer) reads the requests and writes
-// the replies.
+// other end, as the kernel told it, whether an application registered on
+// it, and the teams that process serves (registered on it for programs that
+// are no applications of their own). The serving loop (RegistrarServer)
+// reads the requests and writes the replies.
 #ifndef _KITS_ROSTER_SERVICE_H
 #define _KITS_ROSTER_SERVICE_H
 
+#include <set>
 #include <string>
 
 #include <Message.h>
@@ -23,6 +25,8 @@ struct RosterClient {
 
 	const pid_t peer;
 	bool registered = false;
+	// Teams registered on this connection with kRegisterServedTeam.
+	std::set<team_id> served;
 };
 
 class RosterService {
@@ -43,13 +47,19 @@ public:
 	// registered on it, also of one that crashed.
 	void ClientGone(RosterClient& client);
 
-	bool IsEmpty() const { return fApps.IsEmpty(); }
-	// Since when no application is registered: the start, or when the last
-	// one went.
-	bigtime_t EmptySince() const { return fEmptySince; }
+	// No application of its own is registered: the teams that a bridge
+	// serves do not count, they are there only while applications are.
+	bool IsIdle() const { return !fApps.HasSelfServing(); }
+	// Since when it is idle: the start, or when the last application of its
+	// own went.
+	bigtime_t IdleSince() const { return fIdleSince; }
 
 private:
 	void HandleRegister(RosterClient& client, const BMessage& request,
+		BMessage* reply);
+	void HandleRegisterServed(RosterClient& client, const BMessage& request,
+		BMessage* reply);
+	void HandleUnregisterServed(RosterClient& client, const BMessage& request,
 		BMessage* reply);
 	void HandleActivate(const BMessage& request, BMessage* reply);
 	void HandleAppInfo(const BMessage& request, BMessage* reply);
@@ -60,7 +70,7 @@ private:
 	RosterPagePublisher fPage;
 	AppList fApps;
 	team_id fActive = -1;
-	bigtime_t fEmptySince;
+	bigtime_t fIdleSince;
 };
 
 }	// namespace kits
