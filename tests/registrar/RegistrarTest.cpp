@@ -17,14 +17,62 @@
 #include "ChildProcess.h"
 #include "ProcessInfo.h"
 #include "RegistrarGuard.h"
+#include "RegistrarLink.h"
+#include "RegistrarProtocol.h"
 #include "Scripting.h"
 #include "SessionLink.h"
+#include "SocketWait.h"
 #include "TestEnvironment.h"
 
 namespace {
 
 const char* const kPeerSignature = "application/x-vnd.kits-test-peer";
 const char* const kSingleSignature = "application/x-vnd.kits-test-single";
+const char* const kServedSignature = "application/x-vnd.x11-xmessage";
+
+
+// Registers a team on behalf of the link's process; the registrar's status.
+status_t
+RegisterServed(kits::RegistrarLink& link, team_id team,
+	const char* signature = kServedSignature)
+{
+	BMessage request(kits::kRegisterServedTeam);
+	if (team >= 0)
+		request.AddInt32("team", team);
+	if (signature != nullptr)
+		request.AddString("signature", signature);
+	BMessage reply;
+	status_t status = link.Request(request, &reply,
+		kits::deadline_after(5000000));
+	return status != B_OK ? status : kits::RegistrarLink::ReplyStatus(reply);
+}
+
+
+status_t
+UnregisterServed(kits::RegistrarLink& link, team_id team)
+{
+	BMessage request(kits::kUnregisterServedTeam);
+	request.AddInt32("team", team);
+	BMessage reply;
+	status_t status = link.Request(request, &reply,
+		kits::deadline_after(5000000));
+	return status != B_OK ? status : kits::RegistrarLink::ReplyStatus(reply);
+}
+
+
+// The process the registrar lists as serving the team; -1 when none.
+pid_t
+ServingProcess(team_id team)
+{
+	BMessage request(kits::kGetAppInfo);
+	request.AddInt32("team", team);
+	BMessage reply;
+	int32 serving = -1;
+	if (kits::RegistrarLink::Ask(request, &reply) != B_OK
+		|| reply.FindInt32("serving", &serving) != B_OK)
+		return -1;
+	return serving;
+}
 
 
 class RegistrarTest : public testing::Test {
@@ -230,4 +278,77 @@ TEST_F(RegistrarTest, ProgramWithoutResourcesRunsAnyNumberOfTimes)
 	pid_t first = StartPeer();
 	pid_t second = StartPeer();
 	EXPECT_EQ(Teams(kPeerSignature), (std::vector<team_id>{ first, second }));
+}
+
+
+TEST_F(RegistrarTest, ServedTeamsBelongToTheProcessThatRegisteredThem)
+{
+	BeginSession();
+	kits::RegistrarLink link;
+	ASSERT_EQ(link.Connect(kits::deadline_after(5000000)), B_OK);
+	const team_id first = kits::kFirstServedTeam + 10;
+	const team_id second = kits::kFirstServedTeam + 11;
+	// One signature, two programs: served teams run any number of times.
+	ASSERT_EQ(RegisterServed(link, first), B_OK);
+	ASSERT_EQ(RegisterServed(link, second), B_OK);
+
+	struct Refusal {
+		const char* name;
+		team_id team;
+		const char* signature;
+		status_t status;
+	} refusals[] = {
+		{ "a process's id", getpid(), kServedSignature, B_BAD_VALUE },
+		{ "just below the range", kits::kFirstServedTeam - 1, kServedSignature,
+			B_BAD_VALUE },
+		{ "no team", -1, kServedSignature, B_BAD_VALUE },
+		{ "a team listed already", first, kServedSignature, B_NAME_IN_USE },
+		{ "no application's signature", first + 5, "text/plain", B_BAD_VALUE },
+		{ "no signature", first + 5, nullptr, B_BAD_VALUE },
+	};
+	for (const Refusal& refusal : refusals) {
+		SCOPED_TRACE(refusal.name);
+		EXPECT_EQ(RegisterServed(link, refusal.team, refusal.signature),
+			refusal.status);
+	}
+
+	// Listed as served by this process, whatever it claimed; no thread.
+	app_info info;
+	ASSERT_EQ(be_roster->GetAppInfo(first, &info), B_OK);
+	EXPECT_STREQ(info.signature, kServedSignature);
+	EXPECT_EQ(info.thread, -1);
+	EXPECT_EQ(info.flags & B_LAUNCH_MASK, (uint32)B_MULTIPLE_LAUNCH);
+	EXPECT_EQ(ServingProcess(first), getpid());
+	EXPECT_EQ(ServingProcess(getpid()), getpid());
+	EXPECT_EQ(Teams(kServedSignature), (std::vector<team_id>{ first, second }));
+	ASSERT_EQ(be_roster->ActivateApp(second), B_OK);
+	ASSERT_EQ(be_roster->GetActiveAppInfo(&info), B_OK);
+	EXPECT_EQ(info.team, second);
+
+	// Only the connection that registered a team ends it.
+	kits::RegistrarLink other;
+	ASSERT_EQ(other.Connect(kits::deadline_after(5000000)), B_OK);
+	EXPECT_EQ(UnregisterServed(other, first), B_BAD_TEAM_ID);
+	EXPECT_TRUE(IsListed(first));
+	EXPECT_EQ(UnregisterServed(link, second), B_OK);
+	EXPECT_FALSE(IsListed(second));
+	EXPECT_EQ(be_roster->GetActiveAppInfo(&info), B_ERROR);
+
+	// The rest end with the connection.
+	link.Close();
+	EXPECT_TRUE(WaitUntil([&] { return !IsListed(first); }, 5.0));
+}
+
+
+TEST_F(RegistrarTest, ServedTeamsDoNotKeepTheRegistrarFromEndingIdle)
+{
+	ChildProcess registrar({ BinaryPath("registrar"), "--no-detach" },
+		fEnvironment.ChildEnvironment({ "DISPLAY=" }));
+	ASSERT_TRUE(WaitUntil([&] { return RegistrarRuns(); }, 5.0));
+	kits::RegistrarLink link;
+	ASSERT_EQ(link.Connect(kits::deadline_after(5000000)), B_OK);
+	ASSERT_EQ(RegisterServed(link, kits::kFirstServedTeam), B_OK);
+	std::optional<int> status = registrar.Wait(10.0);
+	ASSERT_TRUE(status.has_value());
+	EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }

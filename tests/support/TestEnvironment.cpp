@@ -77,6 +77,10 @@ TestEnvironment::Apply() const
 {
 	setenv("XDG_CONFIG_HOME", fConfig.c_str(), 1);
 	setenv("XDG_RUNTIME_DIR", fRuntime.c_str(), 1);
+	// A registrar started from here on (and by the children, who inherit
+	// it) bridges no X display, not even one the machine's session has;
+	// the bridge's own tests ask for it (TestSession).
+	setenv("KITS_X11_BRIDGE", "0", 1);
 }
 
 std::vector<std::string>

@@ -25,7 +25,8 @@ public:
 		const std::string& bytes) const;
 
 	// Points this process's XDG_CONFIG_HOME and XDG_RUNTIME_DIR at the
-	// private folder (for in-process tests).
+	// private folder (for in-process tests), and sets KITS_X11_BRIDGE=0:
+	// a registrar that the case starts bridges no X display.
 	void Apply() const;
 
 	// The environment for a child process: this process's environment with

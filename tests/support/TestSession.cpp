@@ -1,9 +1,24 @@
 #include "TestSession.h"
 
+#include <cstdlib>
+
 
 TestSession::TestSession(const char* signature)
+	:
+	TestSession(signature, {})
+{
+}
+
+
+TestSession::TestSession(const char* signature,
+	const std::vector<std::string>& variables)
 {
 	fEnvironment.Apply();
+	for (const std::string& entry : variables) {
+		size_t equals = entry.find('=');
+		setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(),
+			1);
+	}
 	fApplication = std::make_unique<BApplication>(signature);
 }
 

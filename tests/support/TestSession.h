@@ -17,12 +17,20 @@ class TestSession {
 public:
 	explicit TestSession(
 		const char* signature = "application/x-vnd.tobrel-watcher-test");
+	// The same with variables ("NAME=value") set in this process after the
+	// folders, before the application (and so the registrar) starts: a
+	// session on an X display that the registrar bridges has
+	// {"DISPLAY=:N", "KITS_X11_BRIDGE=1", "KITS_DISPLAY="}.
+	TestSession(const char* signature, const std::vector<std::string>& variables);
 	~TestSession();
 
 	TestSession(const TestSession&) = delete;
 	TestSession& operator=(const TestSession&) = delete;
 
 	const TestEnvironment& Environment() const { return fEnvironment; }
+	// Ends this process's application (it unregisters) and keeps the
+	// folders, so that the registrar can be stopped before they go.
+	void EndApplication() { fApplication.reset(); }
 
 	// The environment for a child in the session: its folders, and no
 	// display, so that its windows are offscreen. Extra entries

@@ -1,6 +1,7 @@
 // Who may hold a team's socket: a process that serves the sockets of teams
-// other than its own (as a bridge to another window system does), and a
-// process that takes over a team's socket, which senders refuse.
+// other than its own (as a bridge to another window system does), which
+// senders accept once the registrar lists it as serving them, and a process
+// that takes over a team's socket, which senders refuse.
 #include <thread>
 
 #include <unistd.h>
@@ -16,6 +17,8 @@
 #include "FramedSocket.h"
 #include "MessageDelivery.h"
 #include "RegistrarGuard.h"
+#include "RegistrarLink.h"
+#include "RegistrarProtocol.h"
 #include "Scripting.h"
 #include "SocketWait.h"
 #include "TestEnvironment.h"
@@ -149,4 +152,57 @@ TEST(EndpointTest, RefusesASocketTakenOverFromItsTeam)
 		B_BAD_PORT_ID) << "the sender spoke to a socket it refused";
 	EXPECT_EQ(refused.Reader().Pending(), 0u);
 	impostor.Unlink();
+}
+
+
+TEST(EndpointTest, ATeamRegisteredOnItsServersBehalfIsReachedFromOtherProcesses)
+{
+	TestEnvironment environment;
+	environment.Apply();
+	RegistrarGuard registrar(environment);
+	// An application of its own keeps the registrar from ending idle.
+	std::unique_ptr<ChildProcess> peer = StartProgram(environment,
+		"scripting_peer", {});
+	ASSERT_TRUE(WaitUntil([&] {
+		app_info info;
+		return be_roster->GetAppInfo(peer->Pid(), &info) == B_OK;
+	}, 5.0)) << "the peer never registered";
+
+	const team_id served = kFirstServedTeam + 1;
+	RegistrarLink link;
+	ASSERT_EQ(link.Connect(deadline_after(5 * kSecond)), B_OK);
+	BMessage request(kRegisterServedTeam);
+	request.AddInt32("team", served);
+	request.AddString("signature", kServedSignature);
+	BMessage registered;
+	ASSERT_EQ(link.Request(request, &registered, deadline_after(5 * kSecond)),
+		B_OK);
+	ASSERT_EQ(RegistrarLink::ReplyStatus(registered), B_OK);
+	ASSERT_EQ(TransportServer::Default().AddEndpoint(served, kServedSignature,
+		&AnswerWithToken), B_OK);
+
+	// hey, another process, reaches it by signature and by team.
+	for (const std::string& target : { std::string(kServedSignature),
+			std::to_string(served) }) {
+		CommandResult answer = RunHey({ "-r", target, "get", "Title" },
+			environment.ChildEnvironment());
+		EXPECT_EQ(answer.status, 0) << target << answer.err;
+		EXPECT_EQ(answer.out, "") << target;
+		CommandResult whole = RunHey({ target, "count", "Window" },
+			environment.ChildEnvironment());
+		EXPECT_NE(whole.out.find("token = int32(-1)"), std::string::npos)
+			<< whole.out << whole.err;
+	}
+	BMessage reply;
+	EXPECT_EQ(SendFromNewThread(served, &reply), B_OK);
+
+	// Once the registrar no longer lists it (its connection closed), the
+	// same socket is refused.
+	link.Close();
+	EXPECT_TRUE(WaitUntil([&] {
+		app_info info;
+		return be_roster->GetAppInfo(served, &info) != B_OK;
+	}, 5.0));
+	EXPECT_EQ(SendFromNewThread(served, &reply), B_PERMISSION_DENIED);
+	TransportServer::Default().RemoveEndpoint(served);
 }
