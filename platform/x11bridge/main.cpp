@@ -268,8 +268,8 @@ main(int argc, char** argv)
 	kits::X11Bridge bridge;
 	if (OpenDisplay(bridge, display) != B_OK) {
 		const char* name = display != NULL ? display : getenv("DISPLAY");
-		fprintf(stderr, "x11bridge: cannot open the X display \"%s\", so X "
-			"programs are not bridged\n", name != NULL ? name : "");
+		fprintf(stderr, "x11bridge: the X display \"%s\" cannot be opened, so "
+			"X programs are not bridged\n", name != NULL ? name : "");
 		return 2;
 	}
 	return print ? Print(bridge, once) : Serve(bridge);
