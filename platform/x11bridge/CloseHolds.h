@@ -3,7 +3,8 @@
 // agrees to quit leaves its application's), so whoever looks at that index
 // next sees the next window and no close is asked twice; a window still on
 // the display when its time is up is listed again at its old place. No
-// window is asked again within the time.
+// window is asked again within the time. A window that is destroyed is let
+// go at once.
 //
 // Not thread-safe: the bridge guards it with its lock.
 #ifndef _KITS_CLOSE_HOLDS_H
@@ -28,6 +29,10 @@ public:
 	bool Hold(uint32 window, bigtime_t now);
 	// Lets go of the windows whose time is up; true when there were any.
 	bool Release(bigtime_t now);
+	// The window was destroyed: its id may name a new window at once (a
+	// new client gets the resource ids of one that left), which is not
+	// held.
+	void Forget(uint32 window) { fHolds.erase(window); }
 	bool IsEmpty() const { return fHolds.empty(); }
 	// When the next hold ends; B_INFINITE_TIMEOUT when none.
 	bigtime_t NextRelease() const;

@@ -143,7 +143,7 @@ X11Bridge::Run()
 			xcb_generic_event_t* event = xcb_poll_for_event(fConnection);
 			if (event == NULL)
 				break;
-			tracker.Handle(event, system_time());
+			Handle(tracker, event);
 			free(event);
 			handled++;
 		}
@@ -167,7 +167,7 @@ X11Bridge::Run()
 		// Replies may have brought events along: they are read before
 		// the thread waits.
 		if (xcb_generic_event_t* queued = xcb_poll_for_queued_event(fConnection)) {
-			tracker.Handle(queued, system_time());
+			Handle(tracker, queued);
 			free(queued);
 			continue;
 		}
@@ -189,6 +189,19 @@ X11Bridge::Run()
 		}
 	}
 	return B_OK;
+}
+
+
+void
+X11Bridge::Handle(DisplayTracker& tracker, const xcb_generic_event_t* event)
+{
+	if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY) {
+		// In the order of the events: a window made later with the same id
+		// is a new one.
+		std::lock_guard<std::mutex> guard(fLock);
+		fHolds.Forget(((const xcb_destroy_notify_event_t*)event)->window);
+	}
+	tracker.Handle(event, system_time());
 }
 
 

@@ -32,6 +32,8 @@
 
 namespace kits {
 
+class DisplayTracker;
+
 class X11Bridge {
 public:
 	// What Run() returns when the X server went away (or the connection
@@ -78,6 +80,7 @@ public:
 	status_t Close(uint32 window);
 
 private:
+	void Handle(DisplayTracker& tracker, const xcb_generic_event_t* event);
 	void Publish(const std::shared_ptr<const DisplaySnapshot>& full);
 	bool ReleaseHolds();
 	void Notify(uint32 eventTime, bigtime_t eventReceived,

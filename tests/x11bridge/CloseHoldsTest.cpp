@@ -60,3 +60,14 @@ TEST(CloseHolds, HeldWindowIsOutForTwoSecondsThenBackAtItsPlace)
 	EXPECT_EQ(back->clients[0], full->clients[0]);
 	EXPECT_TRUE(holds.Hold(2, start + CloseHolds::kHoldTime));
 }
+
+
+TEST(CloseHolds, ADestroyedWindowIsLetGoAndItsIdIsNewAgain)
+{
+	auto full = OneClient({ 1, 2 });
+	CloseHolds holds;
+	ASSERT_TRUE(holds.Hold(2, 0));
+	holds.Forget(2);
+	EXPECT_EQ(Listed(holds.Compose(full, 1)), (std::vector<uint32>{ 1, 2 }));
+	EXPECT_TRUE(holds.Hold(2, 1));
+}

@@ -56,6 +56,23 @@ InClientList(XTestClient& x, xcb_window_t window)
 }	// namespace
 
 
+bool
+WaitUntilManaging(XTestClient& x)
+{
+	// A window manager names itself a little before it manages windows:
+	// it is ready once a window mapped now shows up in its list.
+	for (int attempt = 0; attempt < 20; attempt++) {
+		xcb_window_t probe = x.CreateWindow(0, 0, 10, 10);
+		x.Map(probe);
+		bool managed = WaitUntil([&] { return InClientList(x, probe); }, 0.5);
+		x.Destroy(probe);
+		if (managed)
+			return true;
+	}
+	return false;
+}
+
+
 pid_t
 BridgeProcessOf(pid_t registrar)
 {
@@ -135,16 +152,7 @@ BridgedSessionCase::SetUp()
 	if (!WithWindowManager())
 		return;
 	fWindowManager = fPrograms->Openbox();
-	// openbox names itself a little before it manages windows: it is ready
-	// once a window mapped now shows up in its list.
-	bool managed = false;
-	for (int attempt = 0; attempt < 20 && !managed; attempt++) {
-		xcb_window_t probe = fX->CreateWindow(0, 0, 10, 10);
-		fX->Map(probe);
-		managed = WaitUntil([&] { return InClientList(*fX, probe); }, 0.5);
-		fX->Destroy(probe);
-	}
-	ASSERT_TRUE(managed) << "openbox manages no window";
+	ASSERT_TRUE(WaitUntilManaging(*fX)) << "openbox manages no window";
 }
 
 

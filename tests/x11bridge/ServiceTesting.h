@@ -23,6 +23,10 @@
 extern const char* const kXmessageSignature;
 extern const char* const kXtermSignature;
 
+// Waits until the display's window manager, just started, manages a window
+// mapped now; false when it does not within seconds.
+bool WaitUntilManaging(XTestClient& x);
+
 // The registrar's child that runs x11bridge; -1 when it has none.
 pid_t BridgeProcessOf(pid_t registrar);
 

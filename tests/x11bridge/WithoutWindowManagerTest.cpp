@@ -189,6 +189,40 @@ TEST_F(WithoutWindowManager, CloseAsksByDeleteWindowAndTheWindowLeavesAtOnce)
 }
 
 
+// A client that connects after another left gets its resource ids, and so
+// its first window the id of the window closed last: that is a new window,
+// listed at once and asked at once.
+TEST_F(WithoutWindowManager, AWindowWithTheIdOfOneClosedIsNotHeld)
+{
+	xcb_atom_t deleteWindow = fX->Atom("WM_DELETE_WINDOW");
+	auto makeWindow = [&](XTestClient& client) {
+		xcb_window_t window = client.CreateWindow(10, 10, 100, 100);
+		client.SetProperty(window, "WM_PROTOCOLS", "ATOM", 32, &deleteWindow, 1);
+		client.Map(window);
+		return window;
+	};
+	auto first = std::make_unique<XTestClient>(fServer->Display());
+	xcb_window_t closed = makeWindow(*first);
+	ASSERT_TRUE(fBridge->WaitFor([&](const DisplaySnapshot& snapshot) {
+		return snapshot.FindWindow(closed) != nullptr;
+	}));
+	ASSERT_EQ(fBridge->Bridge().Close(closed), B_OK);
+	bigtime_t asked = system_time();
+	first.reset();
+
+	XTestClient second(fServer->Display());
+	xcb_window_t reused = makeWindow(second);
+	if (reused != closed)
+		GTEST_SKIP() << "the server gave the new client other ids";
+	// Long before the two seconds of the old window's hold are over.
+	EXPECT_TRUE(fBridge->WaitFor([&](const DisplaySnapshot& snapshot) {
+		return snapshot.FindWindow(reused) != nullptr;
+	}, 1.5));
+	EXPECT_LT(system_time() - asked, 1500000);
+	EXPECT_EQ(fBridge->Bridge().Close(reused), B_OK);
+}
+
+
 TEST_F(WithoutWindowManager, WindowWithoutDeleteWindowIsNeverSentAClose)
 {
 	xcb_window_t plain = fX->CreateWindow(10, 10, 100, 100);
