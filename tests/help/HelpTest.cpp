@@ -22,6 +22,7 @@ TEST(ToolHelp, EveryToolAnswersHelp)
 		{ "browsersim", "--log-windows", { "--bogus" } },
 		{ "listres", "program file", {} },
 		{ "registrar", "runtime folder", { "--bogus" } },
+		{ "x11bridge", "WM_DELETE_WINDOW", { "--bogus" } },
 		{ "iconexport", "PNG", { "tobrel", "24", "out.png" } },
 	};
 	for (const Case& test : cases) {

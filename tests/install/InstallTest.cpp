@@ -94,13 +94,14 @@ TEST_F(InstallTest, EverythingWhereItBelongs)
 {
 	for (const char* program : { "tobrel", "hey", "roster", "nagcheck", "listres" })
 		EXPECT_TRUE(IsExecutable(Prefix() + "/bin/" + program)) << program;
-	EXPECT_TRUE(IsExecutable(Prefix() + "/libexec/kits/registrar"));
+	for (const char* service : { "registrar", "x11bridge" })
+		EXPECT_TRUE(IsExecutable(Prefix() + "/libexec/kits/" + service)) << service;
 	// The services and the build's own programs are not among the commands.
-	for (const char* program : { "registrar", "browsersim", "emptywindow",
+	for (const char* program : { "registrar", "x11bridge", "browsersim", "emptywindow",
 			"iconexport", "rescomp" })
 		EXPECT_FALSE(Exists(Prefix() + "/bin/" + program)) << program;
 	for (const char* page : { "tobrel", "hey", "roster", "nagcheck", "listres",
-			"registrar" }) {
+			"registrar", "x11bridge" }) {
 		std::string path = Prefix() + "/share/man/man1/" + page + ".1";
 		ASSERT_TRUE(Exists(path)) << path;
 		CommandResult formatted = RunCommand({ "/usr/bin/groff", "-man", "-Tutf8",
