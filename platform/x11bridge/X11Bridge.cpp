@@ -157,6 +157,7 @@ X11Bridge::Run()
 
 		if (model.Dirty())
 			Publish(model.MakeSnapshot(true));
+		SendDeletes();
 		ReleaseHolds();
 		DisplayTracker::Cause cause = tracker.TakeCause();
 		DisplayTracker::Cause active = tracker.TakeActiveCause();
@@ -200,6 +201,7 @@ X11Bridge::Handle(DisplayTracker& tracker, const xcb_generic_event_t* event)
 		// is a new one.
 		std::lock_guard<std::mutex> guard(fLock);
 		fHolds.Forget(((const xcb_destroy_notify_event_t*)event)->window);
+		fGeneration++;
 	}
 	tracker.Handle(event, system_time());
 }
@@ -228,6 +230,7 @@ X11Bridge::Publish(const std::shared_ptr<const DisplaySnapshot>& full)
 	std::lock_guard<std::mutex> guard(fLock);
 	fFull = full;
 	fSnapshot = fHolds.Compose(full, system_time());
+	fGeneration++;
 }
 
 
@@ -239,6 +242,7 @@ X11Bridge::ReleaseHolds()
 	if (!fHolds.Release(now))
 		return false;
 	fSnapshot = fHolds.Compose(fFull, now);
+	fGeneration++;
 	return true;
 }
 
@@ -279,22 +283,56 @@ X11Bridge::Close(uint32 window)
 		return B_NO_INIT;
 	if (xcb_connection_has_error(fConnection))
 		return kDisplayLost;
-	{
-		std::lock_guard<std::mutex> guard(fLock);
+	// The caller may be a thread of the lowest priority, which must hold
+	// nothing the bridge's thread waits for longer than it takes to swap a
+	// pointer: the window is looked up and the new copy made outside the
+	// lock, and put in place if nothing changed meanwhile (else again, and
+	// after a few rounds under the lock). The X request itself is sent by
+	// the bridge's thread.
+	for (int attempt = 0; ; attempt++) {
+		bool underLock = attempt >= kOptimisticCloses;
+		std::unique_lock<std::mutex> lock(fLock);
+		std::shared_ptr<const DisplaySnapshot> full = fFull;
+		CloseHolds holds = fHolds;
+		uint64 generation = fGeneration;
+		if (!underLock)
+			lock.unlock();
 		bigtime_t now = system_time();
 		const BridgedWindow* listed = nullptr;
-		if (fFull->FindWindow(window, &listed) == nullptr
-			|| fHolds.IsHeld(window, now))
+		if (full->FindWindow(window, &listed) == nullptr
+			|| !holds.Hold(window, now))
 			return B_BAD_INDEX;
 		if (!listed->deletable)
 			return B_NOT_ALLOWED;
-		if (!fHolds.Hold(window, now))
-			return B_BAD_INDEX;
-		fSnapshot = fHolds.Compose(fFull, now);
+		std::shared_ptr<const DisplaySnapshot> composed
+			= holds.Compose(full, now);
+		if (!underLock)
+			lock.lock();
+		if (fGeneration != generation)
+			continue;
+		fHolds = std::move(holds);
+		fSnapshot = std::move(composed);
+		fGeneration++;
+		fDeletes.push_back(window);
+		break;
 	}
-	SendDelete(window);
 	Wake();
 	return B_OK;
+}
+
+
+void
+X11Bridge::SendDeletes()
+{
+	std::vector<uint32> windows;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		windows.swap(fDeletes);
+	}
+	for (uint32 window : windows)
+		SendDelete(window);
+	if (!windows.empty())
+		xcb_flush(fConnection);
 }
 
 
@@ -312,7 +350,6 @@ X11Bridge::SendDelete(uint32 window)
 	// window's protocols want it.
 	xcb_send_event(fConnection, 0, window, XCB_EVENT_MASK_NO_EVENT,
 		(const char*)&message);
-	xcb_flush(fConnection);
 }
 
 }	// namespace kits

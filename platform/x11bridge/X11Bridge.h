@@ -20,6 +20,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -69,10 +70,12 @@ public:
 	std::shared_ptr<const DisplaySnapshot> Snapshot() const;
 
 	// Asks the listed window to close by WM_DELETE_WINDOW (a ClientMessage
-	// to the window; nothing is ever killed). The window leaves its
-	// client's list before this returns and is listed again at its old
-	// place if it is still there two seconds later. B_OK means the close
-	// was asked, not that the window has gone.
+	// to the window, which the bridge's thread sends at once; nothing is
+	// ever killed). The window leaves its client's list before this returns
+	// and is listed again at its old place if it is still there two seconds
+	// later. B_OK means the close was asked, not that the window has gone.
+	// It takes the bridge's lock only to swap pointers, so a caller of the
+	// lowest priority never holds up the bridge's thread.
 	//	B_BAD_INDEX		the window is not listed (gone, or held by a close)
 	//	B_NOT_ALLOWED	its WM_PROTOCOLS has no WM_DELETE_WINDOW: nothing sent
 	//	B_NO_INIT		not connected
@@ -87,7 +90,11 @@ private:
 		uint32 activeTime, bigtime_t activeReceived);
 	int PollTimeout() const;
 	void Wake();
+	void SendDeletes();
 	void SendDelete(uint32 window);
+
+	// Closes made outside the lock before one is made under it.
+	static const int kOptimisticCloses = 4;
 
 	xcb_connection_t* fConnection = NULL;
 	xcb_screen_t* fScreen = NULL;
@@ -102,6 +109,10 @@ private:
 	std::shared_ptr<const DisplaySnapshot> fFull;		// guarded by fLock
 	std::shared_ptr<const DisplaySnapshot> fSnapshot;	// guarded by fLock
 	CloseHolds fHolds;									// guarded by fLock
+	// Grows with every change of fFull or fHolds.
+	uint64 fGeneration = 0;								// guarded by fLock
+	// Closes asked and not yet sent.
+	std::vector<uint32> fDeletes;						// guarded by fLock
 
 	// Run()'s thread only: the copy the listener heard of last.
 	std::shared_ptr<const DisplaySnapshot> fNotified;
