@@ -12,6 +12,15 @@ TestSession::TestSession(const char* signature)
 
 TestSession::TestSession(const char* signature,
 	const std::vector<std::string>& variables)
+	:
+	TestSession(signature, variables, nullptr)
+{
+}
+
+
+TestSession::TestSession(const char* signature,
+	const std::vector<std::string>& variables,
+	const std::function<void(const TestEnvironment&)>& prepare)
 {
 	fEnvironment.Apply();
 	for (const std::string& entry : variables) {
@@ -19,6 +28,8 @@ TestSession::TestSession(const char* signature,
 		setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(),
 			1);
 	}
+	if (prepare)
+		prepare(fEnvironment);
 	fApplication = std::make_unique<BApplication>(signature);
 }
 

@@ -5,6 +5,7 @@
 #ifndef TEST_SESSION_H
 #define TEST_SESSION_H
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ public:
 	// session on an X display that the registrar bridges has
 	// {"DISPLAY=:N", "KITS_X11_BRIDGE=1", "KITS_DISPLAY="}.
 	TestSession(const char* signature, const std::vector<std::string>& variables);
+	// The same, and prepare runs with the folders in place before the
+	// application starts (to start a registrar of the case's own first).
+	TestSession(const char* signature, const std::vector<std::string>& variables,
+		const std::function<void(const TestEnvironment&)>& prepare);
 	~TestSession();
 
 	TestSession(const TestSession&) = delete;

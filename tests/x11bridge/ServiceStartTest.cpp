@@ -99,6 +99,10 @@ TEST(BridgeStart, OnlyWithADisplayThatCanBeOpened)
 			EXPECT_FALSE(bridged());
 			EXPECT_EQ(BridgeProcessOf(registrar.Pid()), -1);
 		}
+		// Once both have ended: what they said on the way out counts too (a
+		// sanitizer's report).
+		browser.Stop();
+		registrar.Stop();
 		std::vector<std::string> said = LinesOf(ReadWholeFile(errors));
 		if (test.unopenable) {
 			ASSERT_EQ(said.size(), 1u) << ReadWholeFile(errors);
@@ -109,7 +113,5 @@ TEST(BridgeStart, OnlyWithADisplayThatCanBeOpened)
 		} else {
 			EXPECT_TRUE(said.empty()) << ReadWholeFile(errors);
 		}
-		browser.Stop();
-		registrar.Stop();
 	}
 }

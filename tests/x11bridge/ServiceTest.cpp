@@ -311,6 +311,7 @@ TEST_F(WithOpenbox, TheBridgeEndsWithItsDisplayAndTobrelCarriesOn)
 	pid_t bridge = BridgePid();
 	ASSERT_GT(bridge, 0);
 
+	fExpectedErrors = { "x11bridge: the X server went away" };
 	fWindowManager.reset();
 	fServer->Stop();
 	EXPECT_TRUE(WaitUntil([&] { return !IsProcessAlive(bridge); }, 10.0));

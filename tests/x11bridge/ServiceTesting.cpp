@@ -41,7 +41,8 @@ ClientList(XTestClient& x)
 {
 	std::string list = x.Property(x.Root(), x.Atom("_NET_CLIENT_LIST"));
 	std::vector<uint32_t> windows(list.size() / 4);
-	memcpy(windows.data(), list.data(), windows.size() * 4);
+	if (!windows.empty())
+		memcpy(windows.data(), list.data(), windows.size() * 4);
 	return windows;
 }
 
@@ -138,11 +139,20 @@ BridgedSessionCase::SetUp()
 		GTEST_SKIP() << "no Xvfb";
 	fX = std::make_unique<XTestClient>(fServer->Display());
 
-	// The registrar that this process's application starts inherits the
-	// display, and so starts the bridge on it.
+	// The registrar has the display, and so starts the bridge on it; this
+	// process's application registers with it.
 	fSession = std::make_unique<TestSession>("application/x-vnd.tobrel-bridge-test",
 		std::vector<std::string>{ "DISPLAY=" + fServer->Display(),
-			"KITS_X11_BRIDGE=1", "KITS_DISPLAY=" });
+			"KITS_X11_BRIDGE=1", "KITS_DISPLAY=" },
+		[&](const TestEnvironment& environment) {
+			fRegistrarErrors = environment.Root() + "/registrar.err";
+			fRegistrarProcess = std::make_unique<ChildProcess>(
+				std::vector<std::string>{ BinaryPath("registrar"), "--no-detach" },
+				environment.ChildEnvironment(), "", fRegistrarErrors);
+			WaitUntil([&] {
+				return RegistrarPid(environment) == fRegistrarProcess->Pid();
+			}, 10.0);
+		});
 	fRegistrar = std::make_unique<RegistrarGuard>(fSession->Environment());
 	fPrograms = std::make_unique<XPrograms>(fSession->Environment(),
 		fServer->Display());
@@ -166,9 +176,15 @@ BridgedSessionCase::TearDown()
 		pid_t bridge = BridgePid();
 		fSession->EndApplication();
 		fRegistrar->Stop();
+		if (fRegistrarProcess != nullptr)
+			fRegistrarProcess->Stop();
 		if (bridge > 0) {
 			EXPECT_FALSE(IsProcessAlive(bridge))
 				<< "the bridge outlived its registrar";
+		}
+		for (const std::string& line : LinesOf(ReadWholeFile(fRegistrarErrors))) {
+			EXPECT_NE(std::find(fExpectedErrors.begin(), fExpectedErrors.end(),
+				line), fExpectedErrors.end()) << line;
 		}
 	}
 	fWindowManager.reset();

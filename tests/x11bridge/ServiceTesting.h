@@ -77,7 +77,15 @@ protected:
 	// Starts an X program of the case (stopped when the case ends).
 	ChildProcess& Start(std::unique_ptr<ChildProcess> process);
 
+	// What the registrar, and the bridge it starts, may say on standard
+	// error in this case (else nothing: a sanitizer's report is a failure).
+	std::vector<std::string> fExpectedErrors;
+
 	std::unique_ptr<XvfbServer> fServer;
+	// The case's registrar, started before this process's application, with
+	// its standard error (and the bridge's) in a file.
+	std::unique_ptr<ChildProcess> fRegistrarProcess;
+	std::string fRegistrarErrors;
 	std::unique_ptr<ChildProcess> fWindowManager;
 	std::unique_ptr<TestSession> fSession;
 	std::unique_ptr<RegistrarGuard> fRegistrar;
