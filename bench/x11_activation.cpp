@@ -28,10 +28,9 @@
 
 #include <Roster.h>
 
-#include "RegistrarGuard.h"
 #include "RegistrarProtocol.h"
+#include "ServiceTesting.h"
 #include "Statistics.h"
-#include "TestSession.h"
 #include "X11Bridge.h"
 #include "XvfbServer.h"
 
@@ -227,17 +226,15 @@ ActiveTeam()
 void
 BM_ActivationReachesTheRoster(benchmark::State& state)
 {
-	XvfbServer server;
-	if (!server.Running()) {
-		state.SkipWithError("no Xvfb");
+	// The window manager is this benchmark's.
+	BridgedDisplay display("application/x-vnd.tobrel-activation-bench", false);
+	if (!display.Problem().empty()) {
+		state.SkipWithError(display.Problem().c_str());
 		return;
 	}
-	// The registrar this application starts starts the bridge on the display.
-	TestSession session("application/x-vnd.tobrel-activation-bench",
-		{ "DISPLAY=" + server.Display(), "KITS_X11_BRIDGE=1", "KITS_DISPLAY=" });
-	RegistrarGuard registrar(session.Environment());
-	xcb_connection_t* manager = xcb_connect(server.Display().c_str(), NULL);
-	xcb_connection_t* bare = xcb_connect(server.Display().c_str(), NULL);
+	const std::string& server = display.Server().Display();
+	xcb_connection_t* manager = xcb_connect(server.c_str(), NULL);
+	xcb_connection_t* bare = xcb_connect(server.c_str(), NULL);
 	xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(manager)).data->root;
 	xcb_atom_t active = Intern(manager, "_NET_ACTIVE_WINDOW");
 	std::vector<xcb_window_t> windows = PlayWindowManager(manager, 2);

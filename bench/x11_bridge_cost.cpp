@@ -22,7 +22,6 @@
 #include "TestSession.h"
 #include "TobrelProgram.h"
 #include "WaitUntil.h"
-#include "XvfbServer.h"
 
 namespace {
 
@@ -72,24 +71,17 @@ ShowProgram(XTestClient& x)
 void
 BM_BridgeTimeWhileTobrelWatches(benchmark::State& state)
 {
-	XvfbServer server(1280, 1024);
-	if (!server.Running()) {
-		state.SkipWithError("no Xvfb");
+	BridgedDisplay display("application/x-vnd.tobrel-bridge-cost-bench", true);
+	if (!display.Problem().empty()) {
+		state.SkipWithError(display.Problem().c_str());
 		return;
 	}
-	TestSession session("application/x-vnd.tobrel-bridge-cost-bench",
-		{ "DISPLAY=" + server.Display(), "KITS_X11_BRIDGE=1", "KITS_DISPLAY=" });
-	RegistrarGuard registrar(session.Environment());
-	XPrograms programs(session.Environment(), server.Display());
-	XTestClient x(server.Display());
-	std::unique_ptr<ChildProcess> openbox = programs.Openbox();
-	if (!WaitUntilManaging(x)) {
-		state.SkipWithError("openbox manages no window");
-		return;
-	}
+	TestSession& session = display.Session();
+	XPrograms& programs = display.Programs();
+	const std::string& server = display.Server().Display();
 	WriteTobrelFiles(session, ListingSettings(true, kProgramSignature));
-	TobrelProgram tobrel(session, TobrelLaunch::OnDisplay(server.Display()));
-	XTestClient program(server.Display());
+	TobrelProgram tobrel(session, TobrelLaunch::OnDisplay(server));
+	XTestClient program(server);
 	std::vector<xcb_window_t> windows = ShowProgram(program);
 	team_id team = -1;
 	bool listed = WaitUntil([&] {
@@ -98,7 +90,7 @@ BM_BridgeTimeWhileTobrelWatches(benchmark::State& state)
 		team = teams.empty() ? -1 : teams[0];
 		return team > 0 && CountWindows(team) == kWindows;
 	}, 20.0);
-	pid_t bridge = BridgeProcessOf(RegistrarPid(session.Environment()));
+	pid_t bridge = display.BridgePid();
 	if (!tobrel.Started() || !listed || bridge < 0) {
 		state.SkipWithError("tobrel, the program or the bridge is not there");
 		return;

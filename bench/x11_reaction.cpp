@@ -19,12 +19,10 @@
 
 #include <OS.h>
 
-#include "RegistrarGuard.h"
 #include "ServiceTesting.h"
 #include "Statistics.h"
 #include "TestSession.h"
 #include "TobrelProgram.h"
-#include "XvfbServer.h"
 
 namespace {
 
@@ -134,26 +132,19 @@ OneNag(const XPrograms& programs, DisplayWatch& watch)
 void
 BM_NagCreationToDestruction(benchmark::State& state)
 {
-	XvfbServer server(1280, 1024);
-	if (!server.Running()) {
-		state.SkipWithError("no Xvfb");
+	BridgedDisplay display("application/x-vnd.tobrel-reaction-bench", true);
+	if (!display.Problem().empty()) {
+		state.SkipWithError(display.Problem().c_str());
 		return;
 	}
-	TestSession session("application/x-vnd.tobrel-reaction-bench",
-		{ "DISPLAY=" + server.Display(), "KITS_X11_BRIDGE=1", "KITS_DISPLAY=" });
-	RegistrarGuard registrar(session.Environment());
-	XPrograms programs(session.Environment(), server.Display());
-	XTestClient x(server.Display());
-	std::unique_ptr<ChildProcess> openbox = programs.Openbox();
-	if (!WaitUntilManaging(x)) {
-		state.SkipWithError("openbox manages no window");
-		return;
-	}
+	TestSession& session = display.Session();
+	XPrograms& programs = display.Programs();
 
 	WriteTobrelFiles(session, ListingSettings(true,
 		"application/x-vnd.x11-xmessage"),
 		std::string("Window rules\r\nTextCondition=") + kTitle + "\r\n");
-	TobrelProgram tobrel(session, TobrelLaunch::OnDisplay(server.Display()));
+	TobrelProgram tobrel(session,
+		TobrelLaunch::OnDisplay(display.Server().Display()));
 	std::string rules = session.Environment().Root() + "/devilspie2";
 	mkdir(rules.c_str(), 0700);
 	std::ofstream(rules + "/close.lua") << "if get_window_name() == \"" << kTitle
@@ -165,7 +156,7 @@ BM_NagCreationToDestruction(benchmark::State& state)
 		return;
 	}
 
-	DisplayWatch watch(server.Display());
+	DisplayWatch watch(display.Server().Display());
 	bool watching = true;
 	bool devilspieRuns = true;
 	auto closeBy = [&](bool byTobrel) {

@@ -31,12 +31,12 @@ const char* const kSingleSignature = "application/x-vnd.kits-test-single";
 const char* const kServedSignature = "application/x-vnd.x11-xmessage";
 
 
-// Registers a team on behalf of the link's process; the registrar's status.
+// Asks on the link about a served team; the registrar's status.
 status_t
-RegisterServed(kits::RegistrarLink& link, team_id team,
-	const char* signature = kServedSignature)
+AskAboutServed(kits::RegistrarLink& link, uint32 what, team_id team,
+	const char* signature = nullptr)
 {
-	BMessage request(kits::kRegisterServedTeam);
+	BMessage request(what);
 	if (team >= 0)
 		request.AddInt32("team", team);
 	if (signature != nullptr)
@@ -48,15 +48,19 @@ RegisterServed(kits::RegistrarLink& link, team_id team,
 }
 
 
+// Registers a team on behalf of the link's process.
+status_t
+RegisterServed(kits::RegistrarLink& link, team_id team,
+	const char* signature = kServedSignature)
+{
+	return AskAboutServed(link, kits::kRegisterServedTeam, team, signature);
+}
+
+
 status_t
 UnregisterServed(kits::RegistrarLink& link, team_id team)
 {
-	BMessage request(kits::kUnregisterServedTeam);
-	request.AddInt32("team", team);
-	BMessage reply;
-	status_t status = link.Request(request, &reply,
-		kits::deadline_after(5000000));
-	return status != B_OK ? status : kits::RegistrarLink::ReplyStatus(reply);
+	return AskAboutServed(link, kits::kUnregisterServedTeam, team);
 }
 
 

@@ -9,22 +9,6 @@
 const char* const kBrowserSignature = "application/x-vnd.Example-Browser";
 const char* const kBrowserSuite = "suite/x-vnd.opera-browserwindow";
 
-namespace {
-
-std::vector<std::string>
-SplitLines(const std::string& text)
-{
-	std::vector<std::string> lines;
-	std::istringstream in(text);
-	std::string line;
-	while (std::getline(in, line))
-		lines.push_back(line);
-	return lines;
-}
-
-} // namespace
-
-
 BrowserSim::BrowserSim(const TestSession& session,
 		const std::vector<std::string>& arguments, int32 windowCount,
 		const std::string& signature, Log log)
@@ -62,7 +46,7 @@ BrowserSim::Record() const
 std::vector<std::string>
 BrowserSim::LogLines() const
 {
-	return SplitLines(ReadWholeFile(fLogPath));
+	return LinesOf(ReadWholeFile(fLogPath));
 }
 
 

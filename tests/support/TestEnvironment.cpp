@@ -129,6 +129,18 @@ ReadWholeFile(const std::string& path)
 }
 
 
+std::vector<std::string>
+LinesOf(const std::string& text)
+{
+	std::vector<std::string> lines;
+	std::istringstream in(text);
+	std::string line;
+	while (std::getline(in, line))
+		lines.push_back(line);
+	return lines;
+}
+
+
 bool
 WriteWholeFile(const std::string& path, const std::string& bytes)
 {

@@ -49,6 +49,8 @@ std::vector<std::string> ProgramCommand(const std::string& name,
 
 // Reads a whole file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+// The lines of a text, without their line feeds.
+std::vector<std::string> LinesOf(const std::string& text);
 // Writes the bytes as the whole file; false when not all of them went.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 

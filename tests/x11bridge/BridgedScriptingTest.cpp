@@ -13,6 +13,7 @@
 #include "BridgedScripting.h"
 #include "CapturingReplyRoute.h"
 #include "ReplyRoute.h"
+#include "Scripting.h"
 
 using kits::BridgedClient;
 using kits::BridgedScripting;
@@ -182,15 +183,6 @@ BoolOf(const BMessage& reply)
 }
 
 
-std::vector<std::string>
-SuitesOf(const BMessage& reply)
-{
-	std::vector<std::string> suites;
-	const char* suite;
-	for (int32 i = 0; reply.FindString("suites", i, &suite) == B_OK; i++)
-		suites.push_back(suite);
-	return suites;
-}
 
 }	// namespace
 
@@ -207,7 +199,7 @@ TEST(BridgedScripting, AnswersTheWatchersConversation)
 	BMessage suites = Answer(Request(B_GET_SUPPORTED_SUITES, { Window(1) }),
 		snapshot);
 	EXPECT_EQ(suites.what, (uint32)B_REPLY);
-	EXPECT_EQ(SuitesOf(suites), (std::vector<std::string>{
+	EXPECT_EQ(Suites(suites), (std::vector<std::string>{
 		"suite/x-vnd.opera-browserwindow", "suite/x-vnd.kits-window",
 		"suite/x-vnd.kits-handler" }));
 
@@ -238,7 +230,7 @@ TEST(BridgedScripting, AnswersTheWatchersConversation)
 
 	BMessage application = Answer(Request(B_GET_SUPPORTED_SUITES, {}),
 		snapshot);
-	EXPECT_EQ(SuitesOf(application), (std::vector<std::string>{
+	EXPECT_EQ(Suites(application), (std::vector<std::string>{
 		"suite/x-vnd.kits-application", "suite/x-vnd.kits-handler" }));
 }
 

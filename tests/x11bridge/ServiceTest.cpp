@@ -312,7 +312,7 @@ TEST_F(WithOpenbox, TheBridgeEndsWithItsDisplayAndTobrelCarriesOn)
 	ASSERT_GT(bridge, 0);
 
 	fExpectedErrors = { "x11bridge: the X server went away" };
-	fWindowManager.reset();
+	fDisplay->StopWindowManager();
 	fServer->Stop();
 	EXPECT_TRUE(WaitUntil([&] { return !IsProcessAlive(bridge); }, 10.0));
 	EXPECT_TRUE(WaitUntil([&] { return Teams(kXmessageSignature).empty(); },

@@ -114,35 +114,17 @@ OpenDescriptors(pid_t pid)
 }
 
 
-std::vector<std::string>
-LinesOf(const std::string& text)
+BridgedDisplay::BridgedDisplay(const char* signature, bool withWindowManager)
 {
-	std::vector<std::string> lines;
-	std::istringstream in(text);
-	std::string line;
-	while (std::getline(in, line))
-		lines.push_back(line);
-	return lines;
-}
-
-
-void
-BridgedSessionCase::SetUp()
-{
-	for (const char* program : { "/usr/bin/xmessage", "/usr/bin/wish",
-			"/usr/bin/openbox", "/usr/bin/xdotool", "/usr/bin/xterm" }) {
-		// scripts/packages.txt installs them all.
-		ASSERT_TRUE(XPrograms::Installed(program)) << program;
+	if (!fServer.Running()) {
+		fProblem = "no Xvfb";
+		return;
 	}
-	fServer = std::make_unique<XvfbServer>(1280, 1024);
-	if (!fServer->Running())
-		GTEST_SKIP() << "no Xvfb";
-	fX = std::make_unique<XTestClient>(fServer->Display());
-
+	fX = std::make_unique<XTestClient>(fServer.Display());
 	// The registrar has the display, and so starts the bridge on it; this
 	// process's application registers with it.
-	fSession = std::make_unique<TestSession>("application/x-vnd.tobrel-bridge-test",
-		std::vector<std::string>{ "DISPLAY=" + fServer->Display(),
+	fSession = std::make_unique<TestSession>(signature,
+		std::vector<std::string>{ "DISPLAY=" + fServer.Display(),
 			"KITS_X11_BRIDGE=1", "KITS_DISPLAY=" },
 		[&](const TestEnvironment& environment) {
 			fRegistrarErrors = environment.Root() + "/registrar.err";
@@ -155,44 +137,81 @@ BridgedSessionCase::SetUp()
 		});
 	fRegistrar = std::make_unique<RegistrarGuard>(fSession->Environment());
 	fPrograms = std::make_unique<XPrograms>(fSession->Environment(),
-		fServer->Display());
-	ASSERT_TRUE(WaitUntil([&] { return BridgePid() > 0; }, 10.0))
-		<< "the registrar started no bridge";
-
-	if (!WithWindowManager())
+		fServer.Display());
+	if (!WaitUntil([&] { return BridgePid() > 0; }, 10.0)) {
+		fProblem = "the registrar started no bridge";
 		return;
-	fWindowManager = fPrograms->Openbox();
-	ASSERT_TRUE(WaitUntilManaging(*fX)) << "openbox manages no window";
+	}
+	if (withWindowManager) {
+		fWindowManager = fPrograms->Openbox();
+		if (!WaitUntilManaging(*fX))
+			fProblem = "openbox manages no window";
+	}
+}
+
+
+BridgedDisplay::~BridgedDisplay()
+{
+	End(nullptr);
+}
+
+
+bool
+BridgedDisplay::End(std::vector<std::string>* errors)
+{
+	if (fSession == nullptr || fEnded)
+		return true;
+	fEnded = true;
+	pid_t bridge = BridgePid();
+	fSession->EndApplication();
+	fRegistrar->Stop();
+	fRegistrarProcess->Stop();
+	if (errors != nullptr)
+		*errors = LinesOf(ReadWholeFile(fRegistrarErrors));
+	return bridge <= 0 || !IsProcessAlive(bridge);
+}
+
+
+pid_t
+BridgedDisplay::BridgePid() const
+{
+	return BridgeProcessOf(RegistrarPid(fSession->Environment()));
+}
+
+
+void
+BridgedSessionCase::SetUp()
+{
+	for (const char* program : { "/usr/bin/xmessage", "/usr/bin/wish",
+			"/usr/bin/openbox", "/usr/bin/xdotool", "/usr/bin/xterm" }) {
+		// scripts/packages.txt installs them all.
+		ASSERT_TRUE(XPrograms::Installed(program)) << program;
+	}
+	fDisplay = std::make_unique<BridgedDisplay>(
+		"application/x-vnd.tobrel-bridge-test", WithWindowManager());
+	if (!fDisplay->HasServer())
+		GTEST_SKIP() << "no Xvfb";
+	ASSERT_EQ(fDisplay->Problem(), "");
+	fServer = &fDisplay->Server();
+	fSession = &fDisplay->Session();
+	fPrograms = &fDisplay->Programs();
+	fX = &fDisplay->X();
 }
 
 
 void
 BridgedSessionCase::TearDown()
 {
-	fTobrels.clear();
 	fProcesses.clear();
-	// The registrar's end is the bridge's.
-	if (fSession != nullptr) {
-		pid_t bridge = BridgePid();
-		fSession->EndApplication();
-		fRegistrar->Stop();
-		if (fRegistrarProcess != nullptr)
-			fRegistrarProcess->Stop();
-		if (bridge > 0) {
-			EXPECT_FALSE(IsProcessAlive(bridge))
-				<< "the bridge outlived its registrar";
-		}
-		for (const std::string& line : LinesOf(ReadWholeFile(fRegistrarErrors))) {
-			EXPECT_NE(std::find(fExpectedErrors.begin(), fExpectedErrors.end(),
-				line), fExpectedErrors.end()) << line;
-		}
+	if (fDisplay == nullptr)
+		return;
+	std::vector<std::string> errors;
+	EXPECT_TRUE(fDisplay->End(&errors)) << "the bridge outlived its registrar";
+	for (const std::string& line : errors) {
+		EXPECT_NE(std::find(fExpectedErrors.begin(), fExpectedErrors.end(),
+			line), fExpectedErrors.end()) << line;
 	}
-	fWindowManager.reset();
-	fX.reset();
-	fPrograms.reset();
-	fRegistrar.reset();
-	fSession.reset();
-	fServer.reset();
+	fDisplay.reset();
 }
 
 
@@ -230,7 +249,7 @@ BridgedSessionCase::WaitForTeamWithTitle(const char* signature,
 pid_t
 BridgedSessionCase::BridgePid() const
 {
-	return BridgeProcessOf(RegistrarPid(fSession->Environment()));
+	return fDisplay->BridgePid();
 }
 
 

@@ -33,6 +33,47 @@ pid_t BridgeProcessOf(pid_t registrar);
 // Descriptors a process holds open; -1 when /proc does not tell.
 int OpenDescriptors(pid_t pid);
 
+// A private X display (managed by openbox, or without a window manager) and
+// a session of this process whose registrar, started first with its standard
+// error (and its bridge's) in a file, bridges that display: what the cases
+// and the benchmarks run on. Problem() is empty when everything is there.
+class BridgedDisplay {
+public:
+	BridgedDisplay(const char* signature, bool withWindowManager);
+	~BridgedDisplay();
+
+	BridgedDisplay(const BridgedDisplay&) = delete;
+	BridgedDisplay& operator=(const BridgedDisplay&) = delete;
+
+	const std::string& Problem() const { return fProblem; }
+	bool HasServer() const { return fServer.Running(); }
+
+	XvfbServer& Server() { return fServer; }
+	TestSession& Session() { return *fSession; }
+	XPrograms& Programs() { return *fPrograms; }
+	XTestClient& X() { return *fX; }
+	// The bridge serving the session now; -1 when none runs.
+	pid_t BridgePid() const;
+	void StopWindowManager() { fWindowManager.reset(); }
+
+	// Ends this process's application and the registrar, and with it the
+	// bridge; false when the bridge outlived its registrar. What the
+	// registrar and the bridge said on standard error goes to errors.
+	bool End(std::vector<std::string>* errors);
+
+private:
+	XvfbServer fServer{1280, 1024};
+	std::unique_ptr<XTestClient> fX;
+	std::unique_ptr<ChildProcess> fRegistrarProcess;
+	std::string fRegistrarErrors;
+	std::unique_ptr<TestSession> fSession;
+	std::unique_ptr<RegistrarGuard> fRegistrar;
+	std::unique_ptr<XPrograms> fPrograms;
+	std::unique_ptr<ChildProcess> fWindowManager;
+	std::string fProblem;
+	bool fEnded = false;
+};
+
 class BridgedSessionCase : public ::testing::Test {
 protected:
 	void SetUp() override;
@@ -81,21 +122,13 @@ protected:
 	// error in this case (else nothing: a sanitizer's report is a failure).
 	std::vector<std::string> fExpectedErrors;
 
-	std::unique_ptr<XvfbServer> fServer;
-	// The case's registrar, started before this process's application, with
-	// its standard error (and the bridge's) in a file.
-	std::unique_ptr<ChildProcess> fRegistrarProcess;
-	std::string fRegistrarErrors;
-	std::unique_ptr<ChildProcess> fWindowManager;
-	std::unique_ptr<TestSession> fSession;
-	std::unique_ptr<RegistrarGuard> fRegistrar;
-	std::unique_ptr<XTestClient> fX;
-	std::unique_ptr<XPrograms> fPrograms;
+	std::unique_ptr<BridgedDisplay> fDisplay;
+	// Parts of fDisplay.
+	XvfbServer* fServer = nullptr;
+	TestSession* fSession = nullptr;
+	XPrograms* fPrograms = nullptr;
+	XTestClient* fX = nullptr;
 	std::vector<std::unique_ptr<ChildProcess>> fProcesses;
-	std::vector<std::unique_ptr<TobrelProgram>> fTobrels;
 };
-
-// Lines of a text, without their line feeds.
-std::vector<std::string> LinesOf(const std::string& text);
 
 #endif // SERVICE_TESTING_H
