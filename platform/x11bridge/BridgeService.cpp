@@ -103,10 +103,11 @@ BridgeService::Run()
 		if (result < 0 && errno != EINTR)
 			return kStopped;
 		if (entries[1].revents != 0) {
-			// The registrar says nothing unasked: what comes is its end.
+			// The registrar says nothing unasked: what comes is its end (or
+			// bytes out of place, which spoil the connection as well).
 			char byte;
 			ssize_t got = recv(fLink.FD(), &byte, 1, MSG_DONTWAIT | MSG_PEEK);
-			if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+			if (got >= 0 || (errno != EAGAIN && errno != EINTR)) {
 				fLink.Close();
 				continue;
 			}
