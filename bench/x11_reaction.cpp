@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -29,12 +30,13 @@ namespace {
 const char* const kTitle = "Special offer";
 const uint16_t kWidth = 300;
 const uint16_t kHeight = 150;
-const int kRounds = 12;
+const int kRounds = 16;
 const int kWindowsPerRound = 8;
 const bigtime_t kWindowTimeout = 10000000;
 
 std::vector<double> sTobrelTimes;
 std::vector<double> sDevilspieTimes;
+std::string sFailure;
 
 
 // The benchmark's own look at the display: the creation of every top-level
@@ -185,8 +187,9 @@ BM_NagCreationToDestruction(benchmark::State& state)
 		for (bool byTobrel : { false, true }) {
 			closeBy(byTobrel);
 			if (OneNag(programs, watch) < 0) {
-				state.SkipWithError(byTobrel ? "tobrel closed no nag"
-					: "devilspie2 closed no nag");
+				sFailure = byTobrel ? "tobrel closed no nag"
+					: "devilspie2 closed no nag";
+				state.SkipWithError(sFailure.c_str());
 				return;
 			}
 		}
@@ -198,7 +201,10 @@ BM_NagCreationToDestruction(benchmark::State& state)
 			for (int i = 0; i < kWindowsPerRound; i++) {
 				double time = OneNag(programs, watch);
 				if (time < 0) {
-					state.SkipWithError("a nag was not closed");
+					sFailure = std::string("a nag was not closed by ")
+						+ (byTobrel ? "tobrel" : "devilspie2") + " in round "
+						+ std::to_string(round) + ", window " + std::to_string(i);
+					state.SkipWithError(sFailure.c_str());
 					return;
 				}
 				(byTobrel ? sTobrelTimes : sDevilspieTimes).push_back(time);
@@ -226,8 +232,11 @@ main(int argc, char** argv)
 		return 1;
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
-	if (sTobrelTimes.empty() || sDevilspieTimes.empty())
+	if (!sFailure.empty() || sTobrelTimes.empty() || sDevilspieTimes.empty()) {
+		fprintf(stderr, "bench_x11_reaction: %s\n", sFailure.empty()
+			? "nothing was measured" : sFailure.c_str());
 		return 1;
+	}
 	double tobrel = Median(sTobrelTimes) / 1000;
 	double devilspie = Median(sDevilspieTimes) / 1000;
 	printf("nag window, creation to destruction (%zu windows each): tobrel "
