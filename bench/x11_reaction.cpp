@@ -7,10 +7,17 @@
 // the other is stopped (tobrel by its Start/Stop button, devilspie2 by
 // SIGSTOP). Both medians and their ratio come on the last line; tobrel's is
 // to be the smaller.
+//
+// Each xmessage is a process, and so a program of its own that tobrel meets
+// for the first time. The line before tells the same for the pop-ups of a
+// program that stays, as a browser does: one X client with a main window
+// that opens each nag beside it and destroys it when asked to close.
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -34,8 +41,12 @@ const int kRounds = 16;
 const int kWindowsPerRound = 8;
 const bigtime_t kWindowTimeout = 10000000;
 
+// Creation to destruction, in microseconds: of xmessage's nags, and of the
+// staying program's.
 std::vector<double> sTobrelTimes;
 std::vector<double> sDevilspieTimes;
+std::vector<double> sTobrelPopupTimes;
+std::vector<double> sDevilspiePopupTimes;
 std::string sFailure;
 
 
@@ -131,6 +142,89 @@ OneNag(const XPrograms& programs, DisplayWatch& watch)
 }
 
 
+// A program that stays: one X client of the class "nagger" with a main
+// window, which shows a nag when asked and destroys a window that gets
+// WM_DELETE_WINDOW (on a thread of its own, as a program's event loop).
+class StayingProgram {
+public:
+	explicit StayingProgram(const std::string& display)
+		:
+		fX(display)
+	{
+		fProtocols = fX.Atom("WM_PROTOCOLS");
+		fDelete = fX.Atom("WM_DELETE_WINDOW");
+		fMain = Make(10, 10, 500, 400, "Main page");
+		fThread = std::thread([this] { Loop(); });
+	}
+
+	~StayingProgram()
+	{
+		fStopping = true;
+		// Something to read, so that the loop sees that it is to end: an
+		// event sent with no mask goes to the client that made the window.
+		xcb_client_message_event_t wake = {};
+		wake.response_type = XCB_CLIENT_MESSAGE;
+		wake.format = 32;
+		wake.window = fMain;
+		wake.type = fProtocols;
+		xcb_send_event(fX.Connection(), 0, fMain, XCB_EVENT_MASK_NO_EVENT,
+			(const char*)&wake);
+		xcb_flush(fX.Connection());
+		fThread.join();
+	}
+
+	// One nag; the time from its creation to its destruction, -1 when it
+	// was not closed.
+	double Nag(DisplayWatch& watch)
+	{
+		Make(200, 200, kWidth, kHeight, kTitle);
+		xcb_window_t window = 0;
+		bigtime_t created = watch.WaitForCreation(&window);
+		bigtime_t destroyed = created < 0 ? -1 : watch.WaitForDestruction(window);
+		if (created < 0 || destroyed < 0)
+			return -1;
+		return (double)(destroyed - created);
+	}
+
+private:
+	xcb_window_t Make(int x, int y, int width, int height, const char* title)
+	{
+		xcb_window_t window = fX.CreateWindow(x, y, width, height);
+		fX.SetProperty(window, "WM_CLASS", "STRING",
+			std::string("nagger\0Nagger\0", 14));
+		fX.SetProperty(window, "_NET_WM_NAME", "UTF8_STRING", title);
+		fX.SetProperty(window, "WM_PROTOCOLS", "ATOM", 32, &fDelete, 1);
+		fX.Map(window);
+		return window;
+	}
+
+	void Loop()
+	{
+		xcb_connection_t* connection = fX.Connection();
+		while (!fStopping && !xcb_connection_has_error(connection)) {
+			xcb_generic_event_t* event = xcb_wait_for_event(connection);
+			if (event == NULL)
+				break;
+			auto message = (const xcb_client_message_event_t*)event;
+			if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE
+				&& message->type == fProtocols
+				&& message->data.data32[0] == fDelete) {
+				xcb_destroy_window(connection, message->window);
+				xcb_flush(connection);
+			}
+			free(event);
+		}
+	}
+
+	XTestClient fX;
+	xcb_atom_t fProtocols;
+	xcb_atom_t fDelete;
+	xcb_window_t fMain;
+	std::atomic<bool> fStopping{false};
+	std::thread fThread;
+};
+
+
 void
 BM_NagCreationToDestruction(benchmark::State& state)
 {
@@ -142,8 +236,9 @@ BM_NagCreationToDestruction(benchmark::State& state)
 	TestSession& session = display.Session();
 	XPrograms& programs = display.Programs();
 
-	WriteTobrelFiles(session, ListingSettings(true,
-		"application/x-vnd.x11-xmessage"),
+	WriteTobrelFiles(session, "Settings\nAlwaysWuffer=yes\n"
+		"NagApp1=application/x-vnd.x11-xmessage\n"
+		"NagApp2=application/x-vnd.x11-nagger\n",
 		std::string("Window rules\r\nTextCondition=") + kTitle + "\r\n");
 	TobrelProgram tobrel(session,
 		TobrelLaunch::OnDisplay(display.Server().Display()));
@@ -159,6 +254,7 @@ BM_NagCreationToDestruction(benchmark::State& state)
 	}
 
 	DisplayWatch watch(display.Server().Display());
+	StayingProgram staying(display.Server().Display());
 	bool watching = true;
 	bool devilspieRuns = true;
 	auto closeBy = [&](bool byTobrel) {
@@ -198,8 +294,10 @@ BM_NagCreationToDestruction(benchmark::State& state)
 		for (int round = 0; round < kRounds; round++) {
 			bool byTobrel = round % 4 == 0 || round % 4 == 3;
 			closeBy(byTobrel);
-			for (int i = 0; i < kWindowsPerRound; i++) {
-				double time = OneNag(programs, watch);
+			for (int i = 0; i < 2 * kWindowsPerRound; i++) {
+				// xmessage's nags and the staying program's in turn.
+				bool popup = i % 2 == 1;
+				double time = popup ? staying.Nag(watch) : OneNag(programs, watch);
 				if (time < 0) {
 					sFailure = std::string("a nag was not closed by ")
 						+ (byTobrel ? "tobrel" : "devilspie2") + " in round "
@@ -207,7 +305,10 @@ BM_NagCreationToDestruction(benchmark::State& state)
 					state.SkipWithError(sFailure.c_str());
 					return;
 				}
-				(byTobrel ? sTobrelTimes : sDevilspieTimes).push_back(time);
+				if (popup)
+					(byTobrel ? sTobrelPopupTimes : sDevilspiePopupTimes).push_back(time);
+				else
+					(byTobrel ? sTobrelTimes : sDevilspieTimes).push_back(time);
 			}
 		}
 	}
@@ -218,6 +319,9 @@ BM_NagCreationToDestruction(benchmark::State& state)
 	state.counters["tobrel_p90_ms"] = Percentile(sTobrelTimes, 0.9) / 1000;
 	state.counters["devilspie2_median_ms"] = Median(sDevilspieTimes) / 1000;
 	state.counters["devilspie2_p90_ms"] = Percentile(sDevilspieTimes, 0.9) / 1000;
+	state.counters["tobrel_popup_median_ms"] = Median(sTobrelPopupTimes) / 1000;
+	state.counters["devilspie2_popup_median_ms"]
+		= Median(sDevilspiePopupTimes) / 1000;
 }
 BENCHMARK(BM_NagCreationToDestruction)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -237,9 +341,16 @@ main(int argc, char** argv)
 			? "nothing was measured" : sFailure.c_str());
 		return 1;
 	}
+	double tobrelPopup = Median(sTobrelPopupTimes) / 1000;
+	double devilspiePopup = Median(sDevilspiePopupTimes) / 1000;
+	printf("pop-up of a program that stays, creation to destruction (%zu "
+		"windows each): tobrel through the bridge median %.2f ms, devilspie2 "
+		"median %.2f ms, tobrel/devilspie2 %.2f\n", sTobrelPopupTimes.size(),
+		tobrelPopup, devilspiePopup,
+		devilspiePopup > 0 ? tobrelPopup / devilspiePopup : 0);
 	double tobrel = Median(sTobrelTimes) / 1000;
 	double devilspie = Median(sDevilspieTimes) / 1000;
-	printf("nag window, creation to destruction (%zu windows each): tobrel "
+	printf("xmessage's nag, creation to destruction (%zu windows each): tobrel "
 		"through the bridge median %.2f ms, devilspie2 median %.2f ms, "
 		"tobrel/devilspie2 %.2f\n", sTobrelTimes.size(), tobrel, devilspie,
 		devilspie > 0 ? tobrel / devilspie : 0);
