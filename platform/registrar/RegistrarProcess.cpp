@@ -4,10 +4,10 @@
 #include <csignal>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include "LockFile.h"
 #include "PlatformPaths.h"
 #include "RegistrarProtocol.h"
 
@@ -18,7 +18,6 @@ namespace {
 // A registrar that is on its way out still holds the lock for a moment;
 // a new one waits this long for it.
 const bigtime_t kLockWait = 2000000;
-const useconds_t kLockPoll = 10000;
 // The X11 bridge ends within milliseconds of its connection's end.
 const bigtime_t kBridgeEndWait = 1000000;
 
@@ -77,19 +76,8 @@ RegistrarProcess::Begin()
 status_t
 RegistrarProcess::TakeLock()
 {
-	std::string path = fFolder + "/" + kRegistrarLockFileName;
-	fLock = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-	if (fLock < 0)
-		return errno_to_status(errno);
-	bigtime_t deadline = system_time() + kLockWait;
-	while (flock(fLock, LOCK_EX | LOCK_NB) != 0) {
-		if (errno != EWOULDBLOCK && errno != EINTR)
-			return errno_to_status(errno);
-		if (system_time() >= deadline)
-			return B_BUSY;
-		usleep(kLockPoll);
-	}
-	return B_OK;
+	return take_lock_file(fFolder + "/" + kRegistrarLockFileName, kLockWait,
+		&fLock);
 }
 
 

@@ -14,11 +14,11 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "BridgeService.h"
+#include "LockFile.h"
 #include "PlatformPaths.h"
 #include "SnapshotPrinter.h"
 #include "ToolArguments.h"
@@ -58,7 +58,6 @@ const char* const kLockFileName = "x11bridge.lock";
 // A bridge on its way out (its registrar replaced) holds the lock for a
 // moment; the next one waits this long for it.
 const bigtime_t kLockWait = 3000000;
-const useconds_t kLockPoll = 10000;
 // An X server that takes the connection but never answers holds no bridge
 // for ever.
 const unsigned kDisplayOpenSeconds = 10;
@@ -124,19 +123,7 @@ TakeSessionLock(int* fd)
 	status_t status = kits::runtime_directory(&folder);
 	if (status != B_OK)
 		return status;
-	std::string path = folder + "/" + kLockFileName;
-	*fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-	if (*fd < 0)
-		return errno_to_status(errno);
-	bigtime_t deadline = system_time() + kLockWait;
-	while (flock(*fd, LOCK_EX | LOCK_NB) != 0) {
-		if (errno != EWOULDBLOCK && errno != EINTR)
-			return errno_to_status(errno);
-		if (system_time() >= deadline)
-			return B_BUSY;
-		usleep(kLockPoll);
-	}
-	return B_OK;
+	return kits::take_lock_file(folder + "/" + kLockFileName, kLockWait, fd);
 }
 
 
