@@ -16,7 +16,7 @@
 #include <OS.h>
 
 #include "BrowserSim.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 #include "Statistics.h"
 #include "TestSession.h"
 #include "TobrelProgram.h"

@@ -28,7 +28,7 @@
 
 #include "ChildProcess.h"
 #include "RegistrarGuard.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 #include "Statistics.h"
 #include "TestEnvironment.h"
 #include "Transport.h"

@@ -47,7 +47,7 @@
 #include "ChildProcess.h"
 #include "CompiledWindowRules.h"
 #include "NagSettings.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 #include "Statistics.h"
 #include "TestSession.h"
 #include "TextFileLoader.h"

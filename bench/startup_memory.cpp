@@ -30,7 +30,7 @@
 #include <OS.h>
 
 #include "ChildProcess.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 #include "TestSession.h"
 #include "TobrelProgram.h"
 

@@ -17,7 +17,7 @@
 
 #include "ProcessInfo.h"
 #include "RegistrarGuard.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 #include "ServiceTesting.h"
 #include "TestSession.h"
 #include "TobrelProgram.h"

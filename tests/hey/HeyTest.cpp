@@ -5,7 +5,7 @@
 
 #include "ChildProcess.h"
 #include "RegistrarGuard.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 #include "TestEnvironment.h"
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include "ChildProcess.h"
 #include "RegistrarGuard.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 #include "TestEnvironment.h"
 #include "WaitUntil.h"
 #include "ResourceReader.h"

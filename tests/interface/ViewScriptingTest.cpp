@@ -10,7 +10,7 @@
 #include <Messenger.h>
 
 #include "InterfaceTesting.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 
 namespace {
 

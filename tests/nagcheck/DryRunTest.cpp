@@ -11,7 +11,7 @@
 #include "ChildProcess.h"
 #include "OutputLines.h"
 #include "RegistrarGuard.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 #include "TestEnvironment.h"
 #include "WaitUntil.h"
 

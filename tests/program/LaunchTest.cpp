@@ -10,7 +10,7 @@
 
 #include "ResourceFormat.h"
 #include "ResourceReader.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 #include "TobrelProgram.h"
 
 using kits::ResourceReader;

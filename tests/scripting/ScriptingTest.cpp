@@ -23,7 +23,7 @@
 #include "ChildProcess.h"
 #include "MessageDelivery.h"
 #include "ReplyRoute.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 #include "TestEnvironment.h"
 
 namespace {

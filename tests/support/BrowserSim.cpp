@@ -4,7 +4,7 @@
 
 #include <Message.h>
 
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 
 const char* const kBrowserSignature = "application/x-vnd.Example-Browser";
 const char* const kBrowserSuite = "suite/x-vnd.opera-browserwindow";

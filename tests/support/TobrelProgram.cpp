@@ -7,7 +7,7 @@
 
 #include "MessageCodes.h"
 #include "ProcessInfo.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 
 const char* const kTobrelSignature = "application/x-vnd.kelvorsmidt-Tobrel";
 const char* const kNagList = "Window rules\r\nTextCondition=Special offer\r\n";

@@ -27,7 +27,7 @@
 #include "OtherUserPeer.h"
 #include "RawConnection.h"
 #include "RegistrarGuard.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 #include "TestEnvironment.h"
 #include "Transport.h"
 

@@ -19,7 +19,7 @@
 #include "RegistrarGuard.h"
 #include "RegistrarLink.h"
 #include "RegistrarProtocol.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 #include "SocketWait.h"
 #include "TestEnvironment.h"
 #include "Transport.h"

@@ -13,7 +13,7 @@
 #include "BridgedScripting.h"
 #include "CapturingReplyRoute.h"
 #include "ReplyRoute.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 
 using kits::BridgedClient;
 using kits::BridgedScripting;

@@ -16,7 +16,7 @@
 
 #include <sys/stat.h>
 
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 #include "ServiceTesting.h"
 #include "WaitUntil.h"
 

@@ -13,7 +13,7 @@
 
 #include "ProcessInfo.h"
 #include "RegistrarProtocol.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 #include "ServiceTesting.h"
 #include "WaitUntil.h"
 

@@ -9,7 +9,7 @@
 #include <Roster.h>
 
 #include "ProcessInfo.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 #include "WaitUntil.h"
 
 const char* const kXmessageSignature = "application/x-vnd.x11-xmessage";

@@ -8,7 +8,7 @@
 #include <Roster.h>
 
 #include "ProcessInfo.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 #include "ServiceTesting.h"
 #include "WaitUntil.h"
 

@@ -23,7 +23,7 @@
 #include "ProcessInfo.h"
 #include "RegistrarGuard.h"
 #include "RegistrarProtocol.h"
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 #include "TobrelProgram.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Scripting from the test process, as hey does it: requests to another
 // application, by its signature (through the roster) or by its team (which
 // needs no registrar), each waiting a few seconds at most for its reply.
-#ifndef SCRIPTING_H
-#define SCRIPTING_H
+#ifndef SCRIPTING_REQUESTS_H
+#define SCRIPTING_REQUESTS_H
 
 #include <string>
 #include <vector>
@@ -46,4 +46,4 @@ bool WaitForTeam(team_id team, double seconds = 10.0);
 // not within the time).
 void CloseWindowAndWait(ChildProcess& process, double seconds = 10.0);
 
-#endif // SCRIPTING_H
+#endif // SCRIPTING_REQUESTS_H

@@ -1,4 +1,4 @@
-#include "Scripting.h"
+#include "ScriptingRequests.h"
 
 #include <Roster.h>
 
