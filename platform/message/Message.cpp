@@ -7,12 +7,30 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "MessageField.h"
 #include "ReplyRoute.h"
 
 static_assert(sizeof(BPoint) == 8 && sizeof(BRect) == 16,
 	"points and rectangles are stored as their floats");
+
+
+namespace {
+
+// A message with fewer fields is searched in order: for a few names that is
+// quicker than hashing, and it keeps no index.
+const size_t kIndexedFieldCount = 16;
+
+
+size_t
+NameHash(std::string_view name)
+{
+	return std::hash<std::string_view>()(name);
+}
+
+}	// namespace
 
 
 // #pragma mark - field rules
@@ -187,9 +205,11 @@ BMessage::CopyContent(const BMessage& other)
 	// handler asks for the current specifier into the message itself), so
 	// everything is copied before anything of this message is replaced.
 	std::vector<Field> fields(other.fFields);
+	std::vector<uint32> index(other.fFieldIndex);
 	std::vector<BMessage> specifiers(other.fSpecifiers);
 	int32 current = other.fCurrentSpecifier;
 	fFields = std::move(fields);
+	fFieldIndex = std::move(index);
 	fSpecifiers = std::move(specifiers);
 	fCurrentSpecifier = current;
 }
@@ -201,8 +221,20 @@ BMessage::CopyContent(const BMessage& other)
 BMessage::Field*
 BMessage::FindField(const char* name)
 {
-	for (Field& field : fFields) {
-		if (field.name == name)
+	if (fFieldIndex.empty()) {
+		for (Field& field : fFields) {
+			if (field.name == name)
+				return &field;
+		}
+		return nullptr;
+	}
+
+	std::string_view wanted(name);
+	size_t mask = fFieldIndex.size() - 1;
+	for (size_t slot = NameHash(wanted) & mask; fFieldIndex[slot] != 0;
+			slot = (slot + 1) & mask) {
+		Field& field = fFields[fFieldIndex[slot] - 1];
+		if (field.name == wanted)
 			return &field;
 	}
 	return nullptr;
@@ -213,6 +245,44 @@ const BMessage::Field*
 BMessage::FindField(const char* name) const
 {
 	return const_cast<BMessage*>(this)->FindField(name);
+}
+
+
+void
+BMessage::IndexAddedField()
+{
+	if (fFieldIndex.empty() || fFields.size() * 2 > fFieldIndex.size()) {
+		// Too full for a quick search, or not made yet.
+		RebuildFieldIndex();
+		return;
+	}
+	size_t mask = fFieldIndex.size() - 1;
+	size_t slot = NameHash(fFields.back().name) & mask;
+	while (fFieldIndex[slot] != 0)
+		slot = (slot + 1) & mask;
+	fFieldIndex[slot] = (uint32)fFields.size();
+}
+
+
+void
+BMessage::RebuildFieldIndex()
+{
+	// clear() keeps the memory, for a message that is filled again.
+	fFieldIndex.clear();
+	if (fFields.size() < kIndexedFieldCount)
+		return;
+	// At most a quarter full after a rebuild, half before the next one.
+	size_t size = 64;
+	while (size < fFields.size() * 4)
+		size *= 2;
+	fFieldIndex.assign(size, 0);
+	size_t mask = size - 1;
+	for (size_t position = 0; position < fFields.size(); position++) {
+		size_t slot = NameHash(fFields[position].name) & mask;
+		while (fFieldIndex[slot] != 0)
+			slot = (slot + 1) & mask;
+		fFieldIndex[slot] = (uint32)position + 1;
+	}
 }
 
 
@@ -244,6 +314,8 @@ BMessage::AddItem(const char* name, type_code type, const void* data,
 		fFields.pop_back();
 		return B_NO_MEMORY;
 	}
+	if (!fFieldIndex.empty() || fFields.size() >= kIndexedFieldCount)
+		IndexAddedField();
 	return B_OK;
 }
 
@@ -738,6 +810,9 @@ BMessage::RemoveName(const char* name)
 	if (field == nullptr)
 		return B_NAME_NOT_FOUND;
 	fFields.erase(fFields.begin() + (field - fFields.data()));
+	// The fields after it have moved up one place.
+	if (!fFieldIndex.empty())
+		RebuildFieldIndex();
 	return B_OK;
 }
 
@@ -748,6 +823,7 @@ BMessage::MakeEmpty()
 	// clear() keeps the vectors' memory, so a request that is emptied and
 	// filled again on every poll allocates nothing for its lists.
 	fFields.clear();
+	fFieldIndex.clear();
 	fSpecifiers.clear();
 	fCurrentSpecifier = -1;
 	return B_OK;
@@ -786,8 +862,22 @@ BMessage::GetInfo(type_code type, int32 index, const char** nameFound,
 {
 	if (index < 0)
 		return B_BAD_INDEX;
+	if (type == B_ANY_TYPE) {
+		// Fields by their place alone: a receiver that goes through all of
+		// them by index spends the same on each.
+		if ((size_t)index >= fFields.size())
+			return B_BAD_INDEX;
+		const Field& field = fFields[index];
+		if (nameFound != nullptr)
+			*nameFound = field.name.c_str();
+		if (typeFound != nullptr)
+			*typeFound = field.type;
+		if (countFound != nullptr)
+			*countFound = field.Count();
+		return B_OK;
+	}
 	for (const Field& field : fFields) {
-		if (type != B_ANY_TYPE && field.type != type)
+		if (field.type != type)
 			continue;
 		if (index-- > 0)
 			continue;

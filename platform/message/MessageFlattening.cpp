@@ -188,6 +188,8 @@ BMessage::Reader::ReadMessage(int32 level, BMessage* target, Summary* summary)
 		if (status != B_OK)
 			return status;
 	}
+	if (target != nullptr)
+		target->RebuildFieldIndex();
 
 	for (uint32 i = 0; i < specifierCount; i++) {
 		BMessage* specifier = nullptr;

@@ -354,6 +354,64 @@ TEST(MessageFields, NamesKeepTheOrderTheyWereFirstAddedIn)
 }
 
 
+// A message of many fields finds each by its name (through an index of the
+// names, which every change has to keep right): after adds, a removal in the
+// middle, a copy, the byte form, and when emptied and filled again.
+TEST(MessageFields, ManyFieldsAreFoundByNameAfterEveryKindOfChange)
+{
+	const int32 kFields = 3000;
+	BMessage message('many');
+	for (int32 i = 0; i < kFields; i++)
+		ASSERT_EQ(message.AddInt32(("f" + std::to_string(i)).c_str(), i), B_OK);
+	// A second item of an existing name adds no field.
+	ASSERT_EQ(message.AddInt32("f7", -7), B_OK);
+	ASSERT_EQ(message.RemoveName("f1500"), B_OK);
+
+	auto expectFields = [&](const BMessage& m, const char* what) {
+		SCOPED_TRACE(what);
+		ASSERT_EQ(m.CountNames(B_ANY_TYPE), kFields - 1);
+		for (int32 i = 0; i < kFields; i++) {
+			std::string name = "f" + std::to_string(i);
+			int32 value = -1;
+			if (i == 1500) {
+				EXPECT_FALSE(m.HasName(name.c_str()));
+				continue;
+			}
+			ASSERT_EQ(m.FindInt32(name.c_str(), &value), B_OK) << name;
+			EXPECT_EQ(value, i);
+		}
+		int32 second;
+		EXPECT_EQ(m.FindInt32("f7", 1, &second), B_OK);
+		EXPECT_EQ(second, -7);
+		EXPECT_FALSE(m.HasName("f3000"));
+		const char* name;
+		type_code type;
+		ASSERT_EQ(m.GetInfo(B_ANY_TYPE, 1500, &name, &type), B_OK);
+		EXPECT_STREQ(name, "f1501");
+	};
+	expectFields(message, "built");
+	expectFields(BMessage(message), "copied");
+
+	std::string flat;
+	ASSERT_EQ(message.Flatten(&flat), B_OK);
+	BMessage read;
+	ASSERT_EQ(read.Unflatten(flat.data(), (ssize_t)flat.size()), B_OK);
+	expectFields(read, "read back");
+
+	// Emptied and filled with a few fields, then with other names.
+	read.MakeEmpty();
+	EXPECT_FALSE(read.HasName("f1"));
+	read.AddInt32("only", 1);
+	EXPECT_TRUE(read.HasName("only"));
+	for (int32 i = 0; i < 100; i++)
+		read.AddInt32(("g" + std::to_string(i)).c_str(), i);
+	int32 value;
+	EXPECT_EQ(read.FindInt32("g99", &value), B_OK);
+	EXPECT_EQ(read.FindInt32("only", &value), B_OK);
+	EXPECT_FALSE(read.HasName("f99"));
+}
+
+
 TEST(MessageFields, MakeEmptyKeepsOnlyTheCode)
 {
 	BMessage message(B_GET_PROPERTY);

@@ -193,6 +193,10 @@ private:
 
 	Field* FindField(const char* name);
 	const Field* FindField(const char* name) const;
+	// Keeps the index of field names up to date after a field was added at
+	// the end, or after the fields changed in any other way.
+	void IndexAddedField();
+	void RebuildFieldIndex();
 	status_t AddItem(const char* name, type_code type, const void* data,
 		size_t size, bool fixedSize);
 	status_t FindItem(const char* name, type_code type, int32 index,
@@ -215,6 +219,12 @@ private:
 		int32* depth);
 
 	std::vector<Field> fFields;
+	// For a message of many fields, the place of each field by the hash of
+	// its name (open addressing; a slot holds the field's position plus one,
+	// 0 when it is free), so that finding a field costs the same however
+	// many there are. Empty for a message of a few fields, which are
+	// searched in order.
+	std::vector<uint32> fFieldIndex;
 	std::vector<BMessage> fSpecifiers;
 	int32 fCurrentSpecifier = -1;		// index into fSpecifiers, -1 when none
 
