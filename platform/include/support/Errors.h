@@ -49,6 +49,10 @@ enum {
 	B_NOT_A_FILE,
 	B_FILE_TOO_LARGE,
 	B_NAME_TOO_LONG,
+	B_DEVICE_FULL,
+	B_NO_MORE_FDS,
+	B_LINK_LIMIT,
+	B_NOT_A_DIRECTORY,
 };
 
 #ifdef __cplusplus
@@ -56,6 +60,9 @@ extern "C" {
 #endif
 // The status code nearest to a Linux errno value.
 int errno_to_status(int error);
+// A short text for a status code, for a message to people ("No space left
+// on device", "Permission denied", ...).
+const char* status_text(int status);
 #ifdef __cplusplus
 }
 #endif
