@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "FrameWriter.h"
 #include "SocketAddress.h"
+#include "SocketWait.h"
 
 namespace kits {
 
@@ -137,12 +139,74 @@ FramedSocket::WaitForFrame(FrameHeader* header, bigtime_t deadline, int from,
 
 
 status_t
+FramedSocket::WaitForFrameKeeping(FrameHeader* header, bigtime_t deadline,
+	Descriptors* kept)
+{
+	while (true) {
+		status_t status = fReader.Peek(header);
+		if (status != B_WOULD_BLOCK)
+			return status;
+		status = wait_for_socket(fFD, POLLIN, deadline);
+		if (status != B_OK)
+			return status;
+		Descriptors came;
+		bool drained;
+		status = Receive(&drained, &came);
+		for (size_t i = 0; i < came.count; i++) {
+			if (kept->count < Descriptors::kCapacity)
+				kept->fds[kept->count++] = came.fds[i];
+			else
+				close(came.fds[i]);
+		}
+		if (status != B_OK && status != B_WOULD_BLOCK)
+			return status;
+	}
+}
+
+
+status_t
 FramedSocket::Write(const std::string& frame, bigtime_t deadline,
-	size_t* written)
+	size_t* written, int descriptor)
 {
 	size_t ignored;
-	return FrameWriter::WriteAll(fFD, frame.data(), frame.size(), deadline,
-		written != nullptr ? written : &ignored);
+	size_t& sent = written != nullptr ? *written : ignored;
+	sent = 0;
+	if (descriptor >= 0) {
+		// The descriptor goes with the first bytes that the socket takes.
+		iovec vector = { const_cast<char*>(frame.data()), frame.size() };
+		alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+		msghdr message = {};
+		message.msg_iov = &vector;
+		message.msg_iovlen = 1;
+		message.msg_control = control;
+		message.msg_controllen = sizeof(control);
+		cmsghdr* header = CMSG_FIRSTHDR(&message);
+		header->cmsg_level = SOL_SOCKET;
+		header->cmsg_type = SCM_RIGHTS;
+		header->cmsg_len = CMSG_LEN(sizeof(int));
+		memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
+		while (true) {
+			ssize_t result = sendmsg(fFD, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+			if (result > 0) {
+				sent = (size_t)result;
+				break;
+			}
+			if (result < 0 && errno == EINTR)
+				continue;
+			if (result < 0 && errno != EAGAIN)
+				return socket_error(errno);
+			status_t status = wait_for_socket(fFD, POLLOUT, deadline);
+			if (status != B_OK)
+				return status;
+		}
+		if (sent == frame.size())
+			return B_OK;
+	}
+	size_t rest = 0;
+	status_t status = FrameWriter::WriteAll(fFD, frame.data() + sent,
+		frame.size() - sent, deadline, &rest);
+	sent += rest;
+	return status;
 }
 
 
@@ -176,7 +240,7 @@ FramedSocket::AwaitReply(uint32 serial, bigtime_t deadline, int from,
 
 status_t
 FramedSocket::Request(const BMessage& request, BMessage* reply,
-	bigtime_t deadline)
+	bigtime_t deadline, Descriptors* kept)
 {
 	std::string frame;
 	status_t status = FrameWriter::Compose(kFrameRequest, kFrameWantsReply, 0,
@@ -184,8 +248,18 @@ FramedSocket::Request(const BMessage& request, BMessage* reply,
 	uint32 serial;
 	if (status == B_OK)
 		status = SendRequest(&frame, deadline, &serial);
-	if (status == B_OK)
+	if (status == B_OK && kept == nullptr)
 		status = AwaitReply(serial, deadline);
+	while (status == B_OK && kept != nullptr) {
+		FrameHeader header;
+		status = WaitForFrameKeeping(&header, deadline, kept);
+		if (status != B_OK || header.serial == serial)
+			break;
+		// The late reply of an earlier request that timed out.
+		BMessage stale;
+		status = fReader.Take(&stale);
+		CloseAll(kept);
+	}
 	if (status == B_OK)
 		status = fReader.Take(reply);
 	return status;
@@ -193,26 +267,36 @@ FramedSocket::Request(const BMessage& request, BMessage* reply,
 
 
 status_t
-FramedSocket::Reply(uint32 serial, const BMessage& reply, bigtime_t deadline)
+FramedSocket::Reply(uint32 serial, const BMessage& reply, bigtime_t deadline,
+	int descriptor)
 {
 	std::string frame;
 	status_t status = FrameWriter::Compose(kFrameReply, 0, serial, 0, reply,
 		&frame);
 	if (status != B_OK)
 		return status;
-	return Write(frame, deadline);
+	return Write(frame, deadline, nullptr, descriptor);
 }
 
 
 status_t
 FramedSocket::Ask(const std::string& name, const BMessage& request,
-	BMessage* reply, bigtime_t deadline)
+	BMessage* reply, bigtime_t deadline, Descriptors* kept)
 {
 	FramedSocket socket(frame_kind_bit(kFrameReply));
 	status_t status = socket.Connect(name, deadline);
 	if (status != B_OK)
 		return status;
-	return socket.Request(request, reply, deadline);
+	return socket.Request(request, reply, deadline, kept);
+}
+
+
+void
+FramedSocket::CloseAll(Descriptors* descriptors)
+{
+	for (size_t i = 0; i < descriptors->count; i++)
+		close(descriptors->fds[i]);
+	descriptors->count = 0;
 }
 
 }	// namespace kits

@@ -66,12 +66,18 @@ public:
 	// (from) that carries its replies; readInPlace as in FrameReader::Fill.
 	status_t WaitForFrame(FrameHeader* header, bigtime_t deadline,
 		int from = -1, bool readInPlace = false);
+	// The same from this socket, keeping the descriptors that come along
+	// with the bytes in kept (to be closed by the caller; those beyond its
+	// room are closed here).
+	status_t WaitForFrameKeeping(FrameHeader* header, bigtime_t deadline,
+		Descriptors* kept);
 
-	// Writes a composed frame by the deadline. written tells how many bytes
-	// went out, also on failure. B_TIMED_OUT, or B_BAD_PORT_ID when the peer
-	// has gone.
+	// Writes a composed frame by the deadline, with a descriptor (SCM_RIGHTS,
+	// along with the first bytes; the caller keeps its own) when one is
+	// given. written tells how many bytes went out, also on failure.
+	// B_TIMED_OUT, or B_BAD_PORT_ID when the peer has gone.
 	status_t Write(const std::string& frame, bigtime_t deadline,
-		size_t* written = nullptr);
+		size_t* written = nullptr, int descriptor = -1);
 
 	// Writes a composed request frame with the next serial (set into the
 	// frame and told in serial), by the deadline.
@@ -83,16 +89,22 @@ public:
 	status_t AwaitReply(uint32 serial, bigtime_t deadline, int from = -1,
 		bool readInPlace = false);
 	// A request that waits for its reply, by the deadline: composed, sent,
-	// its reply awaited and taken into reply.
+	// its reply awaited and taken into reply. With kept, the descriptors
+	// that come along with the reply are kept there (WaitForFrameKeeping).
 	status_t Request(const BMessage& request, BMessage* reply,
-		bigtime_t deadline);
-	// Answers the request with that serial, by the deadline.
-	status_t Reply(uint32 serial, const BMessage& reply, bigtime_t deadline);
+		bigtime_t deadline, Descriptors* kept = nullptr);
+	// Answers the request with that serial, by the deadline, with a
+	// descriptor along when one is given.
+	status_t Reply(uint32 serial, const BMessage& reply, bigtime_t deadline,
+		int descriptor = -1);
 
 	// One request on a connection of its own to the named socket, by the
 	// deadline.
 	static status_t Ask(const std::string& name, const BMessage& request,
-		BMessage* reply, bigtime_t deadline);
+		BMessage* reply, bigtime_t deadline, Descriptors* kept = nullptr);
+
+	// Closes every descriptor in descriptors.
+	static void CloseAll(Descriptors* descriptors);
 
 private:
 	int fFD = -1;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <system_error>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -34,18 +35,20 @@ ReplyFlusher::Hold(std::shared_ptr<ServerConnection> connection)
 		std::lock_guard<std::mutex> lock(fLock);
 		fHeld.push_back(std::move(connection));
 		if (!fRunning && fWake >= 0) {
-			fRunning = true;
-			std::thread(&ReplyFlusher::Run, this).detach();
+			try {
+				std::thread(&ReplyFlusher::Run, this).detach();
+				fRunning = true;
+			} catch (const std::system_error&) {
+				// No thread to hand over to, as without a wake-up.
+			}
 		}
-	}
-	if (fWake < 0) {
-		// Without a wake-up there is no thread to hand over to: what is
-		// kept back cannot be written, and the connection is cut.
-		std::lock_guard<std::mutex> lock(fLock);
-		for (auto& held : fHeld)
-			held->Cut();
-		fHeld.clear();
-		return;
+		if (!fRunning) {
+			// What is kept back cannot be written: the connection is cut.
+			for (auto& held : fHeld)
+				held->Cut();
+			fHeld.clear();
+			return;
+		}
 	}
 	uint64 one = 1;
 	ssize_t ignored = write(fWake, &one, sizeof(one));

@@ -88,33 +88,8 @@ SenderConnection::OpenChannel(bigtime_t deadline)
 	std::string frame;
 	status_t status = FrameWriter::Compose(kFrameChannel, 0, 0, 0,
 		BMessage(kChannelCode), &frame);
-	// The whole frame goes in one message with the descriptor; a frame of
-	// a few dozen bytes on a fresh connection is never sent in part.
-	iovec vector = { frame.data(), frame.size() };
-	alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-	msghdr message = {};
-	message.msg_iov = &vector;
-	message.msg_iovlen = 1;
-	message.msg_control = control;
-	message.msg_controllen = sizeof(control);
-	cmsghdr* header = CMSG_FIRSTHDR(&message);
-	header->cmsg_level = SOL_SOCKET;
-	header->cmsg_type = SCM_RIGHTS;
-	header->cmsg_len = CMSG_LEN(sizeof(int));
-	memcpy(CMSG_DATA(header), &pair[1], sizeof(int));
-
-	while (status == B_OK) {
-		ssize_t sent = sendmsg(fSocket.FD(), &message,
-			MSG_DONTWAIT | MSG_NOSIGNAL);
-		if (sent == (ssize_t)frame.size())
-			break;
-		if (sent >= 0)
-			status = B_BAD_PORT_ID;
-		else if (errno == EAGAIN)
-			status = wait_for_socket(fSocket.FD(), POLLOUT, deadline);
-		else if (errno != EINTR)
-			status = socket_error(errno);
-	}
+	if (status == B_OK)
+		status = fSocket.Write(frame, deadline, nullptr, pair[1]);
 	close(pair[1]);
 	if (status != B_OK) {
 		close(pair[0]);

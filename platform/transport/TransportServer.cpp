@@ -1,6 +1,7 @@
 #include "TransportServer.h"
 
 #include <cerrno>
+#include <system_error>
 
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -98,9 +99,29 @@ TransportServer::AddEndpoint(team_id team, const std::string& signature,
 
 	fEndpoints.emplace(team, watched.get());
 	fWatched.emplace(watched.get(), std::move(watched));
-	for (size_t i = fThreads.size(); i < (size_t)kInitialThreads; i++)
-		fThreads.emplace_back(&TransportServer::Serve, this);
+	for (size_t i = fThreads.size(); i < (size_t)kInitialThreads; i++) {
+		if (!AddThread()) {
+			// Not one thread to serve with: nothing of this team can be
+			// answered.
+			if (fThreads.empty())
+				return B_NO_MORE_THREADS;
+			break;
+		}
+	}
 	return B_OK;
+}
+
+
+bool
+TransportServer::AddThread()
+{
+	try {
+		fThreads.emplace_back(&TransportServer::Serve, this);
+	} catch (const std::system_error&) {
+		// Out of memory for a stack, or of threads: the pool stays as it is.
+		return false;
+	}
+	return true;
 }
 
 
@@ -211,7 +232,7 @@ TransportServer::AddThreadIfNeeded()
 	if (fStopping || fThreads.size() >= (size_t)kMaxThreads
 		|| fIdle.load() > 0)
 		return;
-	fThreads.emplace_back(&TransportServer::Serve, this);
+	AddThread();
 }
 
 

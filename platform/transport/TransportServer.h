@@ -68,6 +68,9 @@ private:
 	void Rearm(int fd, Watched* watched);
 	void Drop(Watched* watched);
 	void AddThreadIfNeeded();
+	// Starts one more serving thread, with fLock held; false when no thread
+	// can be made.
+	bool AddThread();
 	void CloseAll();
 
 	static const int kInitialThreads = 2;
