@@ -82,7 +82,7 @@ main(int argc, char** argv)
 	TestEnvironment environment;
 	environment.Apply();
 	if (kits::SessionLink::Default().Begin(
-			"application/x-vnd.kits-bench-roster") != B_OK
+			"application/x-vnd.kits-bench-roster", nullptr) != B_OK
 		|| be_roster->ActivateApp(getpid()) != B_OK) {
 		fprintf(stderr, "active_app_info: no registrar (build the registrar"
 			" next to this program)\n");

@@ -4,11 +4,14 @@
 #include <string.h>
 #include <strings.h>
 
+#include <string>
+
 #include <AppDefs.h>
 #include <Message.h>
 #include <Window.h>
 
 #include "HandlerRegistry.h"
+#include "LocalReplyRoute.h"
 #include "LooperAccess.h"
 #include "LooperRegistry.h"
 #include "LooperState.h"
@@ -89,6 +92,10 @@ BApplication::BApplication(const char* signature)
 	BLooper(signature)
 {
 	Init(signature);
+	// Nobody could ever reach this team or ask it to quit: it ends, having
+	// said why, rather than run as if all were well.
+	if (!TakesPartInTheSession(fInitStatus))
+		SessionLink::EndTeam(1);
 }
 
 
@@ -99,6 +106,16 @@ BApplication::BApplication(const char* signature, status_t* error)
 	Init(signature);
 	if (error != NULL)
 		*error = fInitStatus;
+}
+
+
+bool
+BApplication::TakesPartInTheSession(status_t status)
+{
+	// A registrar that does not answer (yet) leaves the team on its own,
+	// reachable by its team id; it registers once the registrar answers.
+	return status == B_OK || status == B_TIMED_OUT
+		|| status == B_ENTRY_NOT_FOUND;
 }
 
 
@@ -113,10 +130,15 @@ BApplication::Init(const char* signature)
 	LooperRegistry::Default().SetApplication(fState, signature);
 	be_app_messenger = BMessenger(NULL, this);
 
-	if (signature == NULL || strncasecmp(signature, "application/", 12) != 0)
+	if (signature == NULL || strncasecmp(signature, "application/", 12) != 0) {
+		SessionLink::Say(std::string("\"") + (signature != NULL ? signature : "")
+			+ "\" is no application signature (application/...)");
 		fInitStatus = B_BAD_VALUE;
-	else
-		fInitStatus = SessionLink::Default().Begin(signature);
+		return;
+	}
+	// A second instance that the registrar refuses once it answers ends
+	// as the application asked to quit.
+	fInitStatus = SessionLink::Default().Begin(signature, [this] { Quit(); });
 }
 
 

@@ -36,8 +36,11 @@ BMessenger::BMessenger(const char* signature, team_id team, status_t* result)
 	} else {
 		if (team < 0) {
 			team = be_roster != NULL ? be_roster->TeamFor(signature) : -1;
-			if (team < 0)
-				status = B_BAD_VALUE;
+			if (team < 0) {
+				bool unknown = team == B_NAME_NOT_FOUND || team == B_BAD_TEAM_ID
+					|| team == -1;
+				status = unknown ? B_BAD_VALUE : team;
+			}
 		}
 		strcpy(fSignature, signature);
 		fHasSignature = true;

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <string>
+
 #include <AppDefs.h>
 #include <Message.h>
 #include <Roster.h>
@@ -9,6 +11,7 @@
 
 #include "DisplayWindow.h"
 #include "Scripting.h"
+#include "SessionLink.h"
 #include "ViewScripting.h"
 #include "WindowList.h"
 
@@ -53,9 +56,16 @@ BWindow::Show()
 	fStarted = true;
 	Unlock();
 	// The first Show starts the window's thread, which handles everything
-	// from then on.
-	if (start)
-		Run();
+	// from then on. A window without it could never be used nor closed:
+	// the team ends, saying why.
+	if (start) {
+		thread_id thread = Run();
+		if (thread < 0) {
+			kits::SessionLink::Say(std::string("cannot start the thread of the"
+				" window \"") + Title() + "\": " + status_text(thread));
+			kits::SessionLink::EndTeam(1);
+		}
+	}
 }
 
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include <AppDefs.h>
@@ -60,15 +61,31 @@ MouseMessage(uint32 what, int16 x, int16 y, int32 buttons, uint16 state)
 
 
 X11Display*
-X11Display::Open()
+X11Display::Open(std::string* problem)
 {
 	const char* name = getenv("DISPLAY");
 	if (name == NULL || name[0] == '\0')
 		return NULL;
+	std::string cannot = std::string("cannot open the display ") + name
+		+ " ($DISPLAY): ";
 	int screenNumber = 0;
 	xcb_connection_t* connection = xcb_connect(NULL, &screenNumber);
-	if (xcb_connection_has_error(connection)) {
+	if (int error = xcb_connection_has_error(connection)) {
 		xcb_disconnect(connection);
+		switch (error) {
+			case XCB_CONN_CLOSED_PARSE_ERR:
+				*problem = cannot + "that is no display name";
+				break;
+			case XCB_CONN_CLOSED_INVALID_SCREEN:
+				*problem = cannot + "it has no such screen";
+				break;
+			case XCB_CONN_ERROR:
+				*problem = cannot + "no X server answers there";
+				break;
+			default:
+				*problem = cannot + "the X server refuses the connection";
+				break;
+		}
 		return NULL;
 	}
 	xcb_screen_iterator_t screens = xcb_setup_roots_iterator(
@@ -77,6 +94,7 @@ X11Display::Open()
 		xcb_screen_next(&screens);
 	if (screens.rem == 0) {
 		xcb_disconnect(connection);
+		*problem = cannot + "it has no such screen";
 		return NULL;
 	}
 	X11Display* display = new X11Display(connection, screens.data);
@@ -84,9 +102,17 @@ X11Display::Open()
 		// Never deleted, as a display that runs would not be; it has
 		// started no thread yet and holds only the connection.
 		xcb_disconnect(connection);
+		*problem = cannot + "its screen has no visual to draw with";
 		return NULL;
 	}
-	std::thread(EventThread, display).detach();
+	try {
+		std::thread(EventThread, display).detach();
+	} catch (const std::system_error& error) {
+		xcb_disconnect(connection);
+		*problem = cannot + "its event thread cannot be started: "
+			+ error.code().message();
+		return NULL;
+	}
 	return display;
 }
 

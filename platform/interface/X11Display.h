@@ -7,6 +7,7 @@
 
 #include <map>
 #include <mutex>
+#include <string>
 
 #include <xcb/xcb.h>
 
@@ -23,9 +24,11 @@ class X11Window;
 
 class X11Display : public Display {
 public:
-	// The display of $DISPLAY, or NULL when it cannot be opened. Made
-	// once; it lives as long as the process.
-	static X11Display* Open();
+	// The display of $DISPLAY, or NULL when there is none: $DISPLAY is
+	// unset or empty (problem then stays empty), or it cannot be opened
+	// (problem tells the display and why). Made once; it lives as long as
+	// the process.
+	static X11Display* Open(std::string* problem);
 
 	virtual bool IsOffscreen() const { return false; }
 	virtual BRect ScreenFrame() const;

@@ -14,11 +14,11 @@
 
 namespace kits {
 
-// The runtime folder's files of the registrar.
+// The runtime folder's files of the registrar. The shared roster page is
+// no file there: its descriptor comes with the registrar's answers.
 const char* const kRegistrarSocketName = "registrar";
 const char* const kRegistrarPidFileName = "registrar.pid";
 const char* const kRegistrarLockFileName = "registrar.lock";
-const char* const kRosterPageFileName = "roster.page";
 // The registrar's program, looked for next to the running program.
 const char* const kRegistrarProgramName = "registrar";
 
@@ -33,7 +33,9 @@ enum {
 	// and, after a registrar was replaced, "active" (bool: the application
 	// was the active one). The team is the peer's process id. A single- or
 	// exclusive-launch application already running answers
-	// B_ALREADY_RUNNING with its "team"; it is then activated.
+	// B_ALREADY_RUNNING with its "team"; it is then activated. A
+	// registration that succeeds is answered with the descriptor of the
+	// shared roster page (RosterPage.h) along with the reply.
 	kRegisterApp = 'Rreg',
 	// Ends the registration of the connection's application.
 	kUnregisterApp = 'Runr',
@@ -60,6 +62,9 @@ enum {
 	// "team": ends a team that the connection registered with
 	// kRegisterServedTeam; B_BAD_TEAM_ID for any other.
 	kUnregisterServedTeam = 'Rsun',
+	// Answers with the descriptor of the shared roster page along with the
+	// reply: for a process that reads the roster without registering.
+	kGetRosterPage = 'Rpag',
 };
 
 }	// namespace kits

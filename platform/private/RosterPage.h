@@ -1,6 +1,9 @@
-// The page the registrar publishes in shared memory (<runtime>/roster.page):
-// the record of the active application, so that BRoster::GetActiveAppInfo
-// costs no message and no system call.
+// The page the registrar publishes in shared memory: the record of the
+// active application, so that BRoster::GetActiveAppInfo costs no message and
+// no system call. It is a memory file of kRosterPageSize bytes, sealed
+// against shrinking and growing (F_SEAL_SHRINK, F_SEAL_GROW) and against new
+// seals (F_SEAL_SEAL), which is what makes mapping it safe: a reader maps
+// only a page that carries these seals and has that size.
 //
 // The registrar alone writes it, as a sequence lock: the counter is odd
 // while a change is under way and goes up by two with every change. A reader

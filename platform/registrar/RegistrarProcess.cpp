@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -38,19 +40,28 @@ RegistrarProcess::~RegistrarProcess()
 
 
 status_t
-RegistrarProcess::Run()
+RegistrarProcess::Run(void (*serving)())
 {
 	status_t status = Begin();
 	if (status != B_OK)
 		return status;
 	// The page is in place before any application can register and map it.
-	status = fRoster.PublishPage(fFolder);
+	status = fRoster.PublishPage(&fProblem);
 	if (status != B_OK)
 		return status;
-	status = fServer.Listen();
+	status = fServer.Listen(fFolder);
 	if (status == B_OK)
+		fServer.RemoveStaleTeamSockets();
+	if (status != B_OK) {
+		fProblem = fFolder + "/" + kRegistrarSocketName + ": "
+			+ status_text(status);
+	} else {
 		status = WritePidFile();
+	}
 	if (status == B_OK) {
+		// The starter hears no more from here on.
+		if (serving != nullptr)
+			serving();
 		// Once the registrar serves: the bridge's first step is to connect.
 		if (X11BridgeLauncher::IsWanted())
 			fBridge.Launch();
@@ -64,20 +75,44 @@ RegistrarProcess::Run()
 status_t
 RegistrarProcess::Begin()
 {
-	status_t status = runtime_directory(&fFolder);
+	status_t status = runtime_directory(&fFolder, &fProblem);
 	if (status == B_OK)
 		status = TakeLock();
 	if (status == B_OK)
 		status = CatchSignals();
+	if (status == B_OK)
+		RaiseDescriptorLimit();
 	return status;
+}
+
+
+status_t
+RegistrarProcess::Fail(const std::string& path, int error)
+{
+	fProblem = path + ": " + strerror(error);
+	return errno_to_status(error);
 }
 
 
 status_t
 RegistrarProcess::TakeLock()
 {
-	return take_lock_file(fFolder + "/" + kRegistrarLockFileName, kLockWait,
-		&fLock);
+	std::string path = fFolder + "/" + kRegistrarLockFileName;
+	status_t status = take_lock_file(path, kLockWait, &fLock);
+	switch (status) {
+		case B_OK:
+		case B_BUSY:
+			return status;
+		case B_LINK_LIMIT:
+			fProblem = path + ": is a symbolic link, not a lock file";
+			return B_NOT_ALLOWED;
+		case B_IS_A_DIRECTORY:
+			fProblem = path + ": is a folder, not a lock file";
+			return B_NOT_ALLOWED;
+		default:
+			fProblem = path + ": " + status_text(status);
+			return status;
+	}
 }
 
 
@@ -93,8 +128,21 @@ RegistrarProcess::CatchSignals()
 	signal(SIGHUP, SIG_IGN);
 	fSignals = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
 	if (fSignals < 0)
-		return errno_to_status(errno);
+		return Fail("signalfd", errno);
 	return B_OK;
+}
+
+
+void
+RegistrarProcess::RaiseDescriptorLimit()
+{
+	// Every application holds a connection: the limit its starter happened
+	// to have is no measure of how many may come.
+	rlimit limit;
+	if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+		limit.rlim_cur = limit.rlim_max;
+		setrlimit(RLIMIT_NOFILE, &limit);
+	}
 }
 
 
@@ -106,15 +154,21 @@ RegistrarProcess::WritePidFile()
 	int fd = open(temporary.c_str(),
 		O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
 	if (fd < 0)
-		return errno_to_status(errno);
+		return Fail(temporary, errno);
 	std::string text = std::to_string(getpid()) + "\n";
-	bool written = write(fd, text.data(), text.size()) == (ssize_t)text.size();
-	close(fd);
-	if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-		unlink(temporary.c_str());
-		return B_IO_ERROR;
+	ssize_t written = write(fd, text.data(), text.size());
+	int error = written < 0 ? errno : ENOSPC;
+	if (written == (ssize_t)text.size() && close(fd) == 0) {
+		if (rename(temporary.c_str(), path.c_str()) == 0)
+			return B_OK;
+		error = errno;
+	} else if (written != (ssize_t)text.size()) {
+		close(fd);
+	} else {
+		error = errno;
 	}
-	return B_OK;
+	unlink(temporary.c_str());
+	return Fail(path, error);
 }
 
 
@@ -125,7 +179,7 @@ RegistrarProcess::RemoveFiles()
 	// team that tries starts the next one, which waits for the lock.
 	fServer.StopListening();
 	unlink((fFolder + "/" + kRegistrarPidFileName).c_str());
-	fRoster.RemovePage();
+	fRoster.ClearPage();
 }
 
 

@@ -9,39 +9,69 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "RegistrarProtocol.h"
-
 namespace kits {
+
+namespace {
+
+// What the page is sealed against once the registrar has mapped it for
+// writing; readers insist on the first three (RosterPage.h).
+const int kPageSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_FUTURE_WRITE
+	| F_SEAL_SEAL;
+
+
+std::string
+Failed(const char* what, int error)
+{
+	return std::string("the shared roster page: ") + what + ": "
+		+ strerror(error);
+}
+
+}	// namespace
+
 
 RosterPagePublisher::~RosterPagePublisher()
 {
 	if (fPage != nullptr)
 		munmap(fPage, kRosterPageSize);
+	if (fFD >= 0)
+		close(fFD);
 }
 
 
 status_t
-RosterPagePublisher::Create(const std::string& folder)
+RosterPagePublisher::Create(std::string* problem)
 {
-	fPath = folder + "/" + kRosterPageFileName;
-	std::string temporary = fPath + "." + std::to_string(getpid());
-	unlink(temporary.c_str());
-	int fd = open(temporary.c_str(),
-		O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-	if (fd < 0)
+	int fd = memfd_create("kits-roster-page", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+	if (fd < 0) {
+		*problem = Failed("memfd_create", errno);
 		return errno_to_status(errno);
+	}
+	// The memory is had now, or the error told now: never a SIGBUS on the
+	// first write through the mapping.
+	int error = posix_fallocate(fd, 0, (off_t)kRosterPageSize);
 	void* mapped = MAP_FAILED;
-	if (ftruncate(fd, (off_t)kRosterPageSize) == 0) {
+	if (error != 0) {
+		*problem = Failed("reserving its memory", error);
+	} else {
 		mapped = mmap(nullptr, kRosterPageSize, PROT_READ | PROT_WRITE,
 			MAP_SHARED, fd, 0);
+		if (mapped == MAP_FAILED) {
+			error = errno;
+			*problem = Failed("mmap", error);
+		}
 	}
-	int error = errno;
-	close(fd);
+	if (mapped != MAP_FAILED && fcntl(fd, F_ADD_SEALS, kPageSeals) != 0) {
+		error = errno;
+		*problem = Failed("sealing it", error);
+		munmap(mapped, kRosterPageSize);
+		mapped = MAP_FAILED;
+	}
 	if (mapped == MAP_FAILED) {
-		unlink(temporary.c_str());
+		close(fd);
 		return errno_to_status(error);
 	}
 
+	fFD = fd;
 	fPage = new(mapped) RosterPage;
 	fPage->magic = kRosterPageMagic;
 	fPage->version = kRosterPageVersion;
@@ -50,11 +80,6 @@ RosterPagePublisher::Create(const std::string& folder)
 	fPage->thread = -1;
 	fPage->flags = 0;
 	memset(fPage->signature, 0, sizeof(fPage->signature));
-	if (rename(temporary.c_str(), fPath.c_str()) != 0) {
-		error = errno;
-		unlink(temporary.c_str());
-		return errno_to_status(error);
-	}
 	return B_OK;
 }
 
@@ -78,15 +103,6 @@ RosterPagePublisher::Publish(const AppRecord* active)
 	}
 
 	fPage->sequence.store(sequence + 2, std::memory_order_release);
-}
-
-
-void
-RosterPagePublisher::Remove()
-{
-	Publish(nullptr);
-	if (!fPath.empty())
-		unlink(fPath.c_str());
 }
 
 }	// namespace kits

@@ -1,5 +1,13 @@
 // The registrar's side of the shared roster page (RosterPage.h): it makes
 // the page and writes the active application's record into it.
+//
+// The page is a memory file of the registrar's own, not a file in the
+// runtime folder: its memory is reserved when it is made, and it is sealed
+// so that nobody can shrink or grow it (a mapping of a shrunk file would
+// kill its readers with SIGBUS) nor write to it but through the mapping the
+// registrar made before sealing. Applications get its descriptor with the
+// answer to their registration (or to kGetRosterPage), check the seals and
+// the size, and map it read-only.
 #ifndef _KITS_ROSTER_PAGE_PUBLISHER_H
 #define _KITS_ROSTER_PAGE_PUBLISHER_H
 
@@ -14,18 +22,17 @@ class RosterPagePublisher {
 public:
 	~RosterPagePublisher();
 
-	// Makes a new page in the folder and puts it in place of any old one in
-	// a single rename, so a team never maps a page half made.
-	status_t Create(const std::string& folder);
+	// Makes the page. An error (memory that cannot be had, seals the system
+	// does not know) names what failed in problem.
+	status_t Create(std::string* problem);
+	// The page's descriptor, to hand to applications (-1 before Create).
+	int Descriptor() const { return fFD; }
 	// Publishes the record of the active application; NULL: none is active.
 	void Publish(const AppRecord* active);
-	// Publishes that none is active and removes the page file (teams that
-	// have it mapped keep reading it until they map a new registrar's).
-	void Remove();
 
 private:
 	RosterPage* fPage = nullptr;
-	std::string fPath;
+	int fFD = -1;
 };
 
 }	// namespace kits

@@ -39,21 +39,16 @@ RosterService::RosterService()
 }
 
 
-status_t
-RosterService::PublishPage(const std::string& folder)
-{
-	return fPage.Create(folder);
-}
-
-
-void
+int
 RosterService::Handle(RosterClient& client, const BMessage& request,
 	BMessage* reply)
 {
 	switch (request.what) {
 		case kRegisterApp:
 			HandleRegister(client, request, reply);
-			break;
+			return reply->HasName("error") ? -1 : fPage.Descriptor();
+		case kGetRosterPage:
+			return fPage.Descriptor();
 		case kUnregisterApp:
 			if (client.registered) {
 				client.registered = false;
@@ -79,6 +74,7 @@ RosterService::Handle(RosterClient& client, const BMessage& request,
 			SetError(reply, B_BAD_VALUE);
 			break;
 	}
+	return -1;
 }
 
 

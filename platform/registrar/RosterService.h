@@ -33,15 +33,18 @@ class RosterService {
 public:
 	RosterService();
 
-	// Makes the shared page in the folder, before any application can
-	// register and map it.
-	status_t PublishPage(const std::string& folder);
-	// Publishes that none is active and removes the page file.
-	void RemovePage() { fPage.Remove(); }
+	// Makes the shared page, before any application can register and map
+	// it; problem tells what failed.
+	status_t PublishPage(std::string* problem) { return fPage.Create(problem); }
+	// Publishes that none is active, for the applications that still read
+	// the page of a registrar that has ended.
+	void ClearPage() { fPage.Publish(nullptr); }
 
 	// Answers one request of the client's; a failure puts "error" into
-	// reply.
-	void Handle(RosterClient& client, const BMessage& request,
+	// reply. Returns the descriptor to go along with the reply (the shared
+	// page's, for a registration or kGetRosterPage), -1 for none; it stays
+	// the service's.
+	int Handle(RosterClient& client, const BMessage& request,
 		BMessage* reply);
 	// The client's connection has closed: the end of the application
 	// registered on it, also of one that crashed.

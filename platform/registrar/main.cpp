@@ -6,7 +6,9 @@
 // application's process group).
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "RegistrarProcess.h"
@@ -31,10 +33,26 @@ const char* const kUsage =
 	"\n"
 	"Its files are in the runtime folder, $XDG_RUNTIME_DIR/kits (else\n"
 	"/tmp/kits-UID): the socket \"registrar\", \"registrar.pid\" and\n"
-	"\"roster.page\". A second registrar of the same session ends at once.\n"
+	"\"registrar.lock\". A second registrar of the same session ends at once.\n"
+	"When it cannot start it says why on standard error and ends with\n"
+	"status 1.\n"
 	"\n"
 	"  --no-detach   stay in the starter's session and process group\n"
 	"  --help        show this text\n";
+
+
+// A detached registrar says why it cannot start on the standard error it
+// was given (its starter waits there to hear it); once it serves it lets go
+// of it, so the starter's wait ends and nothing of the starter's is held.
+void
+LetGoOfStarter()
+{
+	int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+	if (null >= 0) {
+		dup2(null, STDERR_FILENO);
+		close(null);
+	}
+}
 
 }	// namespace
 
@@ -75,11 +93,14 @@ main(int argc, char** argv)
 		return 1;
 
 	kits::RegistrarProcess registrar;
-	status_t status = registrar.Run();
+	status_t status = registrar.Run(detach ? &LetGoOfStarter : nullptr);
 	if (status == B_BUSY)
 		return 0;	// another registrar serves the session
 	if (status != B_OK) {
-		fprintf(stderr, "registrar: cannot start (%d)\n", (int)status);
+		std::string problem = registrar.Problem();
+		if (problem.empty())
+			problem = status_text(status);
+		fprintf(stderr, "registrar: cannot start: %s\n", problem.c_str());
 		return 1;
 	}
 	return 0;

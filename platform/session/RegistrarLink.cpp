@@ -1,5 +1,7 @@
 #include "RegistrarLink.h"
 
+#include <unistd.h>
+
 #include "RegistrarProtocol.h"
 #include "SocketWait.h"
 
@@ -14,14 +16,22 @@ const bigtime_t kAskTimeout = 5000000;
 status_t
 LinkStatus(status_t status)
 {
-	switch (status) {
-		case B_ENTRY_NOT_FOUND:
-			return B_NAME_NOT_FOUND;
-		case B_BAD_DATA:
-			return B_BAD_REPLY;
-		default:
-			return status;
+	return status == B_BAD_DATA ? B_BAD_REPLY : status;
+}
+
+
+// Hands the first of the descriptors that came to the caller, when it
+// wants one, and closes the others.
+void
+TakeDescriptor(FramedSocket::Descriptors& came, status_t status,
+	int* descriptor)
+{
+	*descriptor = -1;
+	if (status == B_OK && came.count > 0) {
+		*descriptor = came.fds[0];
+		came.fds[0] = came.fds[--came.count];
 	}
+	FramedSocket::CloseAll(&came);
 }
 
 }	// namespace
@@ -43,11 +53,15 @@ RegistrarLink::Connect(bigtime_t deadline)
 
 status_t
 RegistrarLink::Request(const BMessage& request, BMessage* reply,
-	bigtime_t deadline)
+	bigtime_t deadline, int* descriptor)
 {
 	if (!fSocket.IsOpen())
 		return B_NO_INIT;
-	status_t status = fSocket.Request(request, reply, deadline);
+	FramedSocket::Descriptors came;
+	status_t status = fSocket.Request(request, reply, deadline,
+		descriptor != nullptr ? &came : nullptr);
+	if (descriptor != nullptr)
+		TakeDescriptor(came, status, descriptor);
 	// The link is of no use after a failure mid-way.
 	if (status != B_OK)
 		Close();
@@ -56,10 +70,14 @@ RegistrarLink::Request(const BMessage& request, BMessage* reply,
 
 
 status_t
-RegistrarLink::Ask(const BMessage& request, BMessage* reply)
+RegistrarLink::Ask(const BMessage& request, BMessage* reply, int* descriptor)
 {
-	return LinkStatus(FramedSocket::Ask(kRegistrarSocketName, request, reply,
-		deadline_after(kAskTimeout)));
+	FramedSocket::Descriptors came;
+	status_t status = FramedSocket::Ask(kRegistrarSocketName, request, reply,
+		deadline_after(kAskTimeout), descriptor != nullptr ? &came : nullptr);
+	if (descriptor != nullptr)
+		TakeDescriptor(came, status, descriptor);
+	return LinkStatus(status);
 }
 
 

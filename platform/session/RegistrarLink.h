@@ -16,7 +16,7 @@ public:
 	RegistrarLink& operator=(const RegistrarLink&) = delete;
 
 	// Connects by the deadline to the registrar's socket and checks that
-	// the registrar runs under this user (PeerCheck). B_NAME_NOT_FOUND when
+	// the registrar runs under this user (PeerCheck). B_ENTRY_NOT_FOUND when
 	// none listens.
 	status_t Connect(bigtime_t deadline);
 	void Close() { fSocket.Close(); }
@@ -25,12 +25,17 @@ public:
 
 	// Sends the request and waits by the deadline for its reply. The status
 	// tells only whether a reply came; the registrar's answer is in it
-	// (ReplyStatus). The link is closed after a failure.
+	// (ReplyStatus). The link is closed after a failure. With descriptor,
+	// a descriptor that came along with the reply goes there (the caller's
+	// to close), else -1.
 	status_t Request(const BMessage& request, BMessage* reply,
-		bigtime_t deadline);
+		bigtime_t deadline, int* descriptor = nullptr);
 
-	// One request on a connection of its own, within a few seconds.
-	static status_t Ask(const BMessage& request, BMessage* reply);
+	// One request on a connection of its own, within a few seconds; the
+	// statuses and descriptor as for Request, B_ENTRY_NOT_FOUND when no
+	// registrar listens.
+	static status_t Ask(const BMessage& request, BMessage* reply,
+		int* descriptor = nullptr);
 
 	// The "error" of a registrar's reply, B_OK when it has none.
 	static status_t ReplyStatus(const BMessage& reply);

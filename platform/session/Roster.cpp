@@ -3,10 +3,11 @@
 #include <cstring>
 #include <mutex>
 
+#include <unistd.h>
+
 #include <AppDefs.h>
 #include <Message.h>
 
-#include "PlatformPaths.h"
 #include "RegistrarLink.h"
 #include "RegistrarProtocol.h"
 #include "SafePoint.h"
@@ -57,16 +58,25 @@ FillAppInfo(const BMessage& reply, app_info* info)
 
 
 // A process that has not registered (a tool that only looks at the
-// roster) has not mapped the registrar's page; it maps it on its first
+// roster) has not mapped the registrar's page; it asks for it on its first
 // question, once. A registered application maps it as it registers.
 void
 MapRosterPageOnce()
 {
 	static std::once_flag once;
 	std::call_once(once, [] {
-		std::string folder;
-		if (kits::runtime_directory(&folder) == B_OK)
-			kits::SharedRosterPage::Default().Map(folder);
+		BMessage request(kits::kGetRosterPage);
+		BMessage reply;
+		int page = -1;
+		status_t status;
+		{
+			kits::BlockingWait wait;
+			status = kits::RegistrarLink::Ask(request, &reply, &page);
+		}
+		if (status == B_OK && page >= 0)
+			kits::SharedRosterPage::Default().Adopt(page);
+		else if (page >= 0)
+			close(page);
 	});
 }
 

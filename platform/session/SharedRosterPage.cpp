@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "RegistrarProtocol.h"
-
 namespace kits {
 
 namespace {
@@ -31,22 +29,27 @@ SharedRosterPage::Default()
 
 
 status_t
-SharedRosterPage::Map(const std::string& folder)
+SharedRosterPage::Adopt(int descriptor)
 {
-	std::string path = folder + "/" + kRosterPageFileName;
-	int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-	if (fd < 0)
-		return errno_to_status(errno);
+	if (descriptor < 0)
+		return B_BAD_VALUE;
+	// Sealed so that nobody can shrink it: the mapping can never point past
+	// its end, so a read never faults.
+	const int required = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
+	int seals = fcntl(descriptor, F_GET_SEALS);
 	struct stat st;
-	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()
+	if (seals < 0 || (seals & required) != required
+		|| fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode)
 		|| st.st_size != (off_t)kRosterPageSize) {
-		close(fd);
+		close(descriptor);
 		return B_BAD_DATA;
 	}
-	void* mapped = mmap(nullptr, kRosterPageSize, PROT_READ, MAP_SHARED, fd, 0);
-	close(fd);
+	void* mapped = mmap(nullptr, kRosterPageSize, PROT_READ, MAP_SHARED,
+		descriptor, 0);
+	int error = errno;
+	close(descriptor);
 	if (mapped == MAP_FAILED)
-		return errno_to_status(errno);
+		return errno_to_status(error);
 	const RosterPage* page = (const RosterPage*)mapped;
 	if (page->magic != kRosterPageMagic || page->version != kRosterPageVersion) {
 		munmap(mapped, kRosterPageSize);

@@ -9,7 +9,6 @@
 #define _KITS_SHARED_ROSTER_PAGE_H
 
 #include <atomic>
-#include <string>
 
 #include <Roster.h>
 
@@ -21,9 +20,11 @@ class SharedRosterPage {
 public:
 	static SharedRosterPage& Default();
 
-	// Maps <folder>/roster.page, read-only, after checking that it is this
-	// user's regular file of the right size and form.
-	status_t Map(const std::string& folder);
+	// Maps the registrar's page from its descriptor (which it closes),
+	// read-only, once it has checked that the page cannot change its size
+	// (the seals of RosterPage.h) and has the right size and form. A page
+	// that is not what it should be is not mapped: B_BAD_DATA.
+	status_t Adopt(int descriptor);
 	bool IsMapped() const;
 
 	// The active application's record: B_ERROR (and info untouched) when

@@ -1,6 +1,7 @@
 #include "PlatformPaths.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -110,24 +111,46 @@ RuntimeDirectoryPath()
 
 // The folder must be a real folder (not a link to one), this user's, and
 // closed to everyone else: other users' processes must not reach the sockets
-// inside it.
+// inside it. problem tells why one is refused.
 status_t
-CheckRuntimeDirectory(const std::string& path, bool justMade)
+CheckRuntimeDirectory(const std::string& path, bool justMade,
+	std::string* problem)
 {
 	int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 	if (fd < 0) {
-		if (errno == ELOOP || errno == ENOTDIR)
-			return B_NOT_ALLOWED;
-		return errno_to_status(errno);
+		int error = errno;
+		struct stat st;
+		if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+			*problem = "is a symbolic link, not a folder of its own";
+		else if (error == ENOTDIR)
+			*problem = "is not a folder";
+		else
+			*problem = strerror(error);
+		return error == ELOOP || error == ENOTDIR
+			? B_NOT_ALLOWED : errno_to_status(error);
 	}
 	// The umask may have taken bits away from a folder just made.
 	if (justMade)
 		fchmod(fd, S_IRWXU);
 	struct stat st;
-	bool fine = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)
-		&& st.st_uid == geteuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+	bool statted = fstat(fd, &st) == 0;
 	close(fd);
-	return fine ? B_OK : B_NOT_ALLOWED;
+	if (!statted) {
+		*problem = strerror(errno);
+		return B_NOT_ALLOWED;
+	}
+	char text[80];
+	if (st.st_uid != geteuid()) {
+		snprintf(text, sizeof(text), "belongs to another user (uid %u)",
+			(unsigned)st.st_uid);
+	} else if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+		snprintf(text, sizeof(text), "is open to other users (mode %04o, "
+			"not 0700)", (unsigned)(st.st_mode & 07777));
+	} else {
+		return B_OK;
+	}
+	*problem = text;
+	return B_NOT_ALLOWED;
 }
 
 }	// namespace
@@ -157,17 +180,25 @@ home_directory()
 
 
 status_t
-runtime_directory(std::string* path)
+runtime_directory(std::string* path, std::string* problem)
 {
 	if (path == nullptr)
 		return B_BAD_VALUE;
 	std::string directory = RuntimeDirectoryPath();
+	std::string why;
+	status_t status;
 	bool justMade = mkdir(directory.c_str(), S_IRWXU) == 0;
-	if (!justMade && errno != EEXIST)
-		return errno_to_status(errno);
-	status_t status = CheckRuntimeDirectory(directory, justMade);
-	if (status != B_OK)
+	if (!justMade && errno != EEXIST) {
+		status = errno_to_status(errno);
+		why = std::string("cannot be made: ") + strerror(errno);
+	} else {
+		status = CheckRuntimeDirectory(directory, justMade, &why);
+	}
+	if (status != B_OK) {
+		if (problem != nullptr)
+			*problem = "the runtime folder " + directory + " " + why;
 		return status;
+	}
 	*path = directory;
 	return B_OK;
 }

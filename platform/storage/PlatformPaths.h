@@ -17,12 +17,14 @@ std::string map_platform_path(const char* path);
 // The user's home folder: $HOME, else the password database's entry.
 std::string home_directory();
 
-// The runtime folder of the platform, where sockets, the registrar's pid
-// and the shared roster page live: $XDG_RUNTIME_DIR/kits, else
-// /tmp/kits-<uid>. It is made when missing with mode 0700; an existing one
-// must belong to this user, be a real folder (no link) and have no access
-// for others, else B_NOT_ALLOWED.
-status_t runtime_directory(std::string* path);
+// The runtime folder of the platform, where the sockets, the registrar's
+// pid and its lock live: $XDG_RUNTIME_DIR/kits, else /tmp/kits-<uid>. It is
+// made when missing with mode 0700; an existing one must belong to this
+// user, be a real folder (no link) and have no access for others, else
+// B_NOT_ALLOWED. problem, when given, then tells the folder and why it is
+// refused, for a message to people ("the runtime folder /tmp/kits-1000
+// belongs to another user (uid 1001)").
+status_t runtime_directory(std::string* path, std::string* problem = nullptr);
 
 }	// namespace kits
 

@@ -104,7 +104,7 @@ protected:
 	void BeginSession()
 	{
 		ASSERT_EQ(kits::SessionLink::Default().Begin(
-			"application/x-vnd.kits-test-observer"), B_OK);
+			"application/x-vnd.kits-test-observer", nullptr), B_OK);
 		fSessionBegun = true;
 	}
 
@@ -162,7 +162,7 @@ TEST_F(RegistrarTest, StartsOnDemandAndEndsAfterTheLastApplication)
 		5.0));
 	EXPECT_TRUE(IsProcessAlive(registrar));
 	EXPECT_TRUE(WaitUntil([&] { return !IsProcessAlive(registrar); }, 10.0));
-	for (const char* name : { "registrar", "registrar.pid", "roster.page" })
+	for (const char* name : { "registrar", "registrar.pid" })
 		EXPECT_NE(access(RuntimeFile(name).c_str(), F_OK), 0) << name;
 }
 

@@ -22,6 +22,8 @@ namespace {
 
 const char* const kSignature = "application/x-vnd.kits-hey";
 const bigtime_t kReplyTimeout = 5000000;
+// hey's own word for a registrar that could not be asked.
+const status_t kRegistrarSilent = B_ERROR;
 
 enum {
 	kExitReplied = 0,
@@ -45,6 +47,8 @@ Describe(status_t status)
 			return "the application's socket is not its own";
 		case B_MESSAGE_TOO_BIG:
 			return "the message is too big";
+		case kRegistrarSilent:
+			return "the registrar does not answer";
 		default:
 			return "the application cannot be reached";
 	}
@@ -67,23 +71,37 @@ main(int argc, char** argv)
 	}
 
 	// hey is an application of the platform, registered like any other;
-	// it sends its one message and does not run a loop.
-	BApplication application(kSignature);
+	// it sends its one message and does not run a loop. It needs no
+	// registrar to reach a team by its id, so it goes on without one (the
+	// kits have said why when the session cannot be joined at all).
+	status_t joined;
+	BApplication application(kSignature, &joined);
 
-	status_t status;
-	BMessenger target(command.Team() < 0 ? command.Signature().c_str() : NULL,
-		command.Team(), &status);
-	// A signature the roster does not know makes no messenger.
-	if (status != B_OK)
-		status = B_NAME_NOT_FOUND;
+	std::string targetName = command.Team() < 0 ? command.Signature()
+		: std::to_string(command.Team());
+	status_t status = B_OK;
+	BMessenger target;
+	if (command.Team() >= 0) {
+		target = BMessenger(NULL, command.Team(), &status);
+	} else if (joined == B_TIMED_OUT || joined == B_ENTRY_NOT_FOUND) {
+		// The registrar did not answer this team just now; it is not asked
+		// again.
+		status = kRegistrarSilent;
+	} else {
+		target = BMessenger(command.Signature().c_str(), -1, &status);
+		// A signature the roster does not know makes no messenger; one it
+		// could not be asked about is the registrar's silence.
+		if (status == B_BAD_VALUE)
+			status = B_NAME_NOT_FOUND;
+		else if (status != B_OK)
+			status = kRegistrarSilent;
+	}
 	BMessage message(command.Message());
 	BMessage reply;
 	if (status == B_OK) {
 		status = target.SendMessage(&message, &reply, kReplyTimeout,
 			kReplyTimeout);
 	}
-	std::string targetName = command.Team() < 0 ? command.Signature()
-		: std::to_string(command.Team());
 	if (status != B_OK) {
 		fprintf(stderr, "hey: %s: %s\n", targetName.c_str(), Describe(status));
 		return kExitUnreachable;

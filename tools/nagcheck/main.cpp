@@ -100,6 +100,19 @@ TestWindow(const Files& files, const NagCheckOptions& options)
 }
 
 
+// Why the roster had no answer: none is known (unknown), or the registrar
+// could not be asked.
+std::string
+RosterProblem(status_t status, const char* unknown)
+{
+	if (status == B_BAD_TEAM_ID || status == B_NAME_NOT_FOUND)
+		return unknown;
+	if (status == B_ENTRY_NOT_FOUND)
+		return "no registrar runs for this session, so no application does";
+	return "the registrar does not answer";
+}
+
+
 // The teams the dry run covers; false with a reason when there is none.
 bool
 FindTeams(const NagCheckOptions& options, std::vector<app_info>* teams,
@@ -110,8 +123,7 @@ FindTeams(const NagCheckOptions& options, std::vector<app_info>* teams,
 		status_t status = be_roster->GetAppInfo(options.team, &info);
 		if (status != B_OK) {
 			*error = "team " + std::to_string(options.team) + ": "
-				+ (status == B_NAME_NOT_FOUND ? "no registrar runs for this session"
-					: "no such application is running");
+				+ RosterProblem(status, "no such application is running");
 			return false;
 		}
 		// Signatures compare without regard to case, as the transport has it.
@@ -127,8 +139,7 @@ FindTeams(const NagCheckOptions& options, std::vector<app_info>* teams,
 	std::vector<team_id> found;
 	status_t status = be_roster->GetAppList(options.signature.c_str(), &found);
 	if (status != B_OK) {
-		*error = options.signature + ": no registrar runs for this session,"
-			" so no application does";
+		*error = options.signature + ": " + RosterProblem(status, "");
 		return false;
 	}
 	for (team_id team : found) {

@@ -49,7 +49,7 @@ main(int argc, char** argv)
 
 	std::vector<team_id> teams;
 	status_t status = be_roster->GetAppList(&teams);
-	if (status == B_NAME_NOT_FOUND) {
+	if (status == B_ENTRY_NOT_FOUND) {
 		fprintf(stderr, "roster: no registrar runs for this session, so no "
 			"application does\n");
 		return 2;

@@ -24,12 +24,21 @@ class BWindow;
 
 class BApplication : public BLooper {
 public:
+	// An application that cannot take part in the session (its runtime
+	// folder is refused, its socket or threads cannot be made, too few
+	// descriptors are left, the registrar cannot start) says why in a line
+	// on standard error and ends the process with status 1.
 	explicit BApplication(const char* signature);
+	// The same, but the status goes to error and the process goes on: the
+	// caller decides.
 	BApplication(const char* signature, status_t* error);
 	virtual ~BApplication();
 
-	// B_OK, or why the application could not join the session (it then
-	// still works within its own team).
+	// B_OK; B_TIMED_OUT or B_ENTRY_NOT_FOUND when the registrar does not
+	// answer (the application works on its own, reachable by its team, and
+	// registers once the registrar answers); another error when it cannot
+	// take part in the session (only with the error form of the
+	// constructor).
 	status_t InitCheck() const;
 
 	// Handles messages on the calling thread until a quit request has been
@@ -53,6 +62,7 @@ public:
 
 private:
 	void Init(const char* signature);
+	static bool TakesPartInTheSession(status_t status);
 	void QuitRemainingWindows();
 
 	status_t fInitStatus = B_NO_INIT;

@@ -36,7 +36,9 @@ public:
 	BMessenger();
 	// The preferred handler of the running application with the signature:
 	// in the given team (checked against the signature when a message is
-	// sent), or, for team -1, in the team the roster names for it.
+	// sent), or, for team -1, in the team the roster names for it. result:
+	// B_BAD_VALUE when no application runs under the signature, the
+	// roster's status when the registrar could not be asked.
 	BMessenger(const char* signature, team_id team = -1,
 		status_t* result = NULL);
 	// The handler, or with a NULL handler the looper's preferred handler.

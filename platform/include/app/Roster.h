@@ -40,12 +40,16 @@ public:
 	// has been reached.
 	status_t GetActiveAppInfo(app_info* info) const;
 
+	// Each question asks the registrar: B_BAD_TEAM_ID or B_NAME_NOT_FOUND
+	// when it knows no such application; B_ENTRY_NOT_FOUND when no
+	// registrar listens, B_TIMED_OUT when it does not answer in time.
 	status_t GetAppInfo(team_id team, app_info* info) const;
 	status_t GetAppInfo(const char* signature, app_info* info) const;
 	// Every running application's team, in the order they registered.
 	status_t GetAppList(std::vector<team_id>* teams) const;
 	status_t GetAppList(const char* signature, std::vector<team_id>* teams) const;
 	bool IsRunning(const char* signature) const;
+	// The team, or the status of GetAppInfo.
 	team_id TeamFor(const char* signature) const;
 
 	// Makes the team's application the active one.
