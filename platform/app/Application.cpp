@@ -46,6 +46,44 @@ is_direct_window_count(BMessage* message)
 }
 
 
+// Asks a running window, through its queue, whether it agrees to quit. A
+// window busy for longer than kWindowQuitWait (inside a box of its own that
+// waits for the user, or a long handler) has its request taken back if it
+// has not come to it yet, so that the "no" told now stays true; a request
+// it has taken is answered in a moment, and that answer is waited for.
+bool
+ask_running_window(std::shared_ptr<LooperState> looper, int32 token,
+	BWindow* window)
+{
+	auto waiting = std::make_shared<LocalReplyRoute>();
+	status_t status = MessageDelivery::Post(looper,
+		new BMessage(B_QUIT_REQUESTED), token, waiting);
+	// Gone before it could be asked.
+	if (status != B_OK)
+		return true;
+	BMessage* withdrawn = nullptr;
+	{
+		BlockingWait wait;
+		if (waiting->Wait(kWindowQuitWait) == B_TIMED_OUT) {
+			withdrawn = looper->Withdraw(waiting.get());
+			if (withdrawn == nullptr)
+				waiting->Wait(B_INFINITE_TIMEOUT);
+		}
+	}
+	if (withdrawn != nullptr) {
+		delete withdrawn;
+		return false;
+	}
+	BMessage reply;
+	waiting->TakeReply(&reply);
+	bool agreed;
+	if (reply.what == B_REPLY && reply.FindBool("result", &agreed) == B_OK)
+		return agreed;
+	// Dropped unanswered: it agreed if it has gone.
+	return !WindowList::Default().Contains(window);
+}
+
+
 // Asks one window whether it agrees to quit. A running window answers on
 // its own thread; one that never ran is asked here, with its lock. A window
 // that has gone meanwhile counts as having agreed.
@@ -68,20 +106,7 @@ ask_window_to_quit(BWindow* window)
 		window->Quit();
 		return true;
 	}
-
-	BMessage reply;
-	status_t status = MessageDelivery::SendAndWait(std::move(looper),
-		BMessage(B_QUIT_REQUESTED), token, kWindowQuitWait, &reply);
-	// Gone before it could be asked.
-	if (status == B_BAD_HANDLER)
-		return true;
-	if (status != B_OK)
-		return false;
-	bool agreed;
-	if (reply.what == B_REPLY && reply.FindBool("result", &agreed) == B_OK)
-		return agreed;
-	// Dropped unanswered: it agreed if it has gone.
-	return !WindowList::Default().Contains(window);
+	return ask_running_window(std::move(looper), token, window);
 }
 
 }	// namespace
@@ -200,9 +225,13 @@ BApplication::Quit()
 bool
 BApplication::QuitRequested()
 {
+	// The window made last is asked first: a box that a window has opened
+	// and waits for (an alert run with Go) closes before that window is
+	// asked, so the window is free to answer.
+	std::vector<BWindow*> windows = WindowList::Default().Snapshot();
 	bool allAgreed = true;
-	for (BWindow* window : WindowList::Default().Snapshot()) {
-		if (!ask_window_to_quit(window))
+	for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+		if (!ask_window_to_quit(*window))
 			allAgreed = false;
 	}
 	return allAgreed;

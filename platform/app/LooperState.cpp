@@ -7,6 +7,7 @@
 
 #include <Message.h>
 
+#include "ReplyRoute.h"
 #include "SafePoint.h"
 
 namespace kits {
@@ -174,6 +175,21 @@ LooperState::PutFirst(BMessage* message, int32 token)
 		}
 	}
 	delete message;
+}
+
+
+BMessage*
+LooperState::Withdraw(const ReplyRoute* route)
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	for (auto it = fQueue.begin(); it != fQueue.end(); ++it) {
+		if (MessageAccess::RepliesBy(*it->message, route)) {
+			BMessage* message = it->message;
+			fQueue.erase(it);
+			return message;
+		}
+	}
+	return nullptr;
 }
 
 

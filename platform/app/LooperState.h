@@ -24,6 +24,8 @@ class BMessage;
 
 namespace kits {
 
+class ReplyRoute;
+
 // The calling thread's id, without a system call after the first time.
 thread_id current_thread_id();
 team_id current_team_id();
@@ -65,6 +67,10 @@ public:
 		bool* takeNow);
 	// Puts a message in front of every other one.
 	void PutFirst(BMessage* message, int32 token);
+	// Takes back the queued message whose reply goes by the route, before
+	// the looper has taken it; it is handed back to the caller (to delete).
+	// NULL when no such message waits in the queue.
+	BMessage* Withdraw(const ReplyRoute* route);
 
 	// The loop's side. Waits for the lock to be free and a message to be
 	// there, or a quit to be asked; takes the lock in either case. Answers

@@ -1198,4 +1198,11 @@ MessageAccess::HasReplyRoute(const BMessage& message)
 	return message.fReplyRoute != nullptr;
 }
 
+
+bool
+MessageAccess::RepliesBy(const BMessage& message, const ReplyRoute* route)
+{
+	return route != nullptr && message.fReplyRoute.get() == route;
+}
+
 }	// namespace kits

@@ -47,6 +47,8 @@ struct MessageAccess {
 	static void MoveReplyRoute(BMessage& from, BMessage& to);
 	// True until the message has replied or its route was moved away.
 	static bool HasReplyRoute(const BMessage& message);
+	// True when the message's reply is to go by that route.
+	static bool RepliesBy(const BMessage& message, const ReplyRoute* route);
 };
 
 }	// namespace kits

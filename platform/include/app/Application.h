@@ -46,8 +46,10 @@ public:
 	virtual thread_id Run();
 	// Ends Run after the message being handled; the object itself stays.
 	virtual void Quit();
-	// The default asks every window to quit, each on its own thread and for
-	// a few seconds at most, and agrees when all of them have agreed.
+	// The default asks every window to quit, the one made last first, each
+	// on its own thread, and agrees when all of them have agreed. A window
+	// that has not come to the request within a few seconds is taken to
+	// refuse, and never gets it; one that has is waited for.
 	virtual bool QuitRequested();
 	virtual void ReadyToRun();
 
