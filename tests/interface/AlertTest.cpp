@@ -13,6 +13,7 @@
 #include <TextView.h>
 
 #include "InterfaceTesting.h"
+#include "WaitUntil.h"
 #include "WindowPixels.h"
 
 using kits::WindowPixels;
@@ -156,4 +157,56 @@ TEST_F(InterfaceTest, AlertLayoutIconButtonsAndStyledText)
 	if (const char* path = getenv("INTERFACE_TEST_PNG"))
 		pixels.WritePng(path);
 	QuitWindow(alert);
+}
+
+
+// The application asked to quit while a window waits in its alert: the
+// alert, made last, is asked first and closes, so the window is free to
+// answer, and the application's answer is true.
+TEST_F(InterfaceTest, QuitWithAnAlertOpenClosesItAndAgrees)
+{
+	RecordingWindow* caller = new RecordingWindow(BRect(100, 80, 400, 200),
+		"Tobrel Status");
+	std::atomic<int32> result{-100};
+	caller->onMessage = [&](BMessage* message) {
+		if (message->what == B_ABOUT_REQUESTED) {
+			result = (new BAlert("Tobrel Aboutbox", kAboutText, "Cool!"))->Go();
+		}
+	};
+	caller->Show();
+	caller->PostMessage(B_ABOUT_REQUESTED);
+	ASSERT_NE(WaitForAlert(), nullptr);
+
+	bigtime_t start = system_time();
+	EXPECT_TRUE(be_app->QuitRequested());
+	EXPECT_LT(system_time() - start, 2000000) << "a window was waited for";
+	EXPECT_EQ(result, -1) << "the alert was not closed without a button";
+	EXPECT_EQ(be_app->CountWindows(), 0);
+}
+
+
+// A window busy past the application's wait gets its quit request taken
+// back: the answer "no" is true, and the window stays once it is free.
+TEST_F(InterfaceTest, QuitThatABusyWindowNeverSawLeavesItOpen)
+{
+	RecordingWindow* busy = new RecordingWindow(BRect(100, 80, 400, 200),
+		"Busy");
+	std::atomic<bool> working{false};
+	busy->onMessage = [&](BMessage* message) {
+		if (message->what == 'slow') {
+			working = true;
+			snooze(4000000);
+		}
+	};
+	busy->Show();
+	busy->PostMessage('slow');
+	ASSERT_TRUE(WaitUntil([&] { return working.load(); }, 5.0));
+
+	EXPECT_FALSE(be_app->QuitRequested());
+	// Free again, it has handled nothing but its own work.
+	busy->PostMessage('done');
+	std::vector<uint32> codes = busy->WaitFor(2);
+	EXPECT_EQ(codes, (std::vector<uint32>{'slow', 'done'}));
+	EXPECT_EQ(be_app->CountWindows(), 1);
+	QuitWindow(busy);
 }

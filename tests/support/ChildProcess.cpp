@@ -115,15 +115,42 @@ ChildProcess::Stop(double graceSeconds)
 	return fStatus.value_or(-1);
 }
 
+namespace {
+
 std::unique_ptr<ChildProcess>
-StartProgram(const TestEnvironment& environment, const std::string& program,
-	const std::vector<std::string>& arguments)
+StartWithOutputFiles(const TestEnvironment& environment,
+	const std::string& program, std::vector<std::string> argv,
+	const std::vector<std::string>& variables)
 {
 	static int count = 0;
 	std::string base = environment.Root() + "/" + program + "-"
 		+ std::to_string(++count);
-	return std::make_unique<ChildProcess>(ProgramCommand(program, arguments),
-		environment.ChildEnvironment(), base + ".out", base + ".err");
+	return std::make_unique<ChildProcess>(argv, variables, base + ".out",
+		base + ".err");
+}
+
+}	// namespace
+
+
+std::unique_ptr<ChildProcess>
+StartProgram(const TestEnvironment& environment, const std::string& program,
+	const std::vector<std::string>& arguments)
+{
+	return StartWithOutputFiles(environment, program,
+		ProgramCommand(program, arguments), environment.ChildEnvironment());
+}
+
+
+std::unique_ptr<ChildProcess>
+StartOffscreenProgram(const TestEnvironment& environment,
+	const std::string& program, const std::vector<std::string>& arguments,
+	const std::vector<std::string>& launcher)
+{
+	std::vector<std::string> argv = launcher;
+	for (const std::string& word : ProgramCommand(program, arguments))
+		argv.push_back(word);
+	return StartWithOutputFiles(environment, program, argv,
+		environment.OffscreenChildEnvironment());
 }
 
 

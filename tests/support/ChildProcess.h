@@ -52,6 +52,12 @@ private:
 // private folders; standard output and error go to files in its root.
 std::unique_ptr<ChildProcess> StartProgram(const TestEnvironment& environment,
 	const std::string& program, const std::vector<std::string>& arguments);
+// The same without a display; a launcher, when given, goes in front of the
+// program (a command that sets something up and executes it).
+std::unique_ptr<ChildProcess> StartOffscreenProgram(
+	const TestEnvironment& environment, const std::string& program,
+	const std::vector<std::string>& arguments = {},
+	const std::vector<std::string>& launcher = {});
 
 struct CommandResult {
 	int status = -1;		// exit status, or -1 when it did not end normally

@@ -104,6 +104,16 @@ TestEnvironment::ChildEnvironment(const std::vector<std::string>& extra) const
 	return result;
 }
 
+
+std::vector<std::string>
+TestEnvironment::OffscreenChildEnvironment(
+	const std::vector<std::string>& extra) const
+{
+	std::vector<std::string> variables = {"DISPLAY=", "KITS_DISPLAY=offscreen"};
+	variables.insert(variables.end(), extra.begin(), extra.end());
+	return ChildEnvironment(variables);
+}
+
 std::string
 BinaryPath(const std::string& name)
 {
@@ -148,4 +158,20 @@ WriteWholeFile(const std::string& path, const std::string& bytes)
 	out.write(bytes.data(), (std::streamsize)bytes.size());
 	out.close();
 	return !out.fail();
+}
+
+
+std::vector<std::string>
+LinesOf(const std::string& text)
+{
+	std::vector<std::string> lines;
+	size_t start = 0;
+	while (start < text.size()) {
+		size_t end = text.find('\n', start);
+		if (end == std::string::npos)
+			end = text.size();
+		lines.push_back(text.substr(start, end - start));
+		start = end + 1;
+	}
+	return lines;
 }

@@ -34,6 +34,10 @@ public:
 	// place of what this process has under the same names.
 	std::vector<std::string> ChildEnvironment(
 		const std::vector<std::string>& extra = {}) const;
+	// The same without a display, so that the child's windows are
+	// offscreen.
+	std::vector<std::string> OffscreenChildEnvironment(
+		const std::vector<std::string>& extra = {}) const;
 
 private:
 	std::string fRoot;
@@ -46,6 +50,9 @@ std::string BinaryPath(const std::string& name);
 // The command line that runs a build product with the arguments.
 std::vector<std::string> ProgramCommand(const std::string& name,
 	const std::vector<std::string>& arguments = {});
+
+// The lines of a text, without their line feeds.
+std::vector<std::string> LinesOf(const std::string& text);
 
 // Reads a whole file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

@@ -36,6 +36,13 @@ TestSession::TestSession(const char* signature,
 
 TestSession::~TestSession()
 {
+	Leave();
+}
+
+
+void
+TestSession::Leave()
+{
 	fApplication.reset();
 }
 
@@ -43,9 +50,7 @@ TestSession::~TestSession()
 std::vector<std::string>
 TestSession::ChildEnvironment(const std::vector<std::string>& extra) const
 {
-	std::vector<std::string> variables = {"DISPLAY=", "KITS_DISPLAY=offscreen"};
-	variables.insert(variables.end(), extra.begin(), extra.end());
-	return fEnvironment.ChildEnvironment(variables);
+	return fEnvironment.OffscreenChildEnvironment(extra);
 }
 
 

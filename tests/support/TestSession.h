@@ -37,6 +37,10 @@ public:
 	// folders, so that the registrar can be stopped before they go.
 	void EndApplication() { fApplication.reset(); }
 
+	// Ends the test process's part in the session (its application); the
+	// folders stay, so the case can look at what is left in them.
+	void Leave();
+
 	// The environment for a child in the session: its folders, and no
 	// display, so that its windows are offscreen. Extra entries
 	// ("NAME=value") take the place of what it has under the same names.

@@ -1,7 +1,8 @@
 // Malformed and oversized bytes on the sockets of the running system:
 // tobrel's, the stand-in browser's and the registrar's. Every connection
 // that carries them is cut, the application goes on answering requests, and
-// at the end tobrel still closes a nag window and quits with status 0.
+// at the end tobrel still closes a nag window and quits with status 0. A
+// sound request of very many fields is answered like any other.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,16 +20,19 @@
 
 #include <AppDefs.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <Roster.h>
 
 #include "FrameFormat.h"
 #include "FrameReader.h"
 #include "FrameWriter.h"
+#include "FramedSocket.h"
 #include "MessageDelivery.h"
 #include "ProcessInfo.h"
 #include "RawConnection.h"
 #include "RegistrarGuard.h"
 #include "RegistrarProtocol.h"
+#include "SocketWait.h"
 #include "TestSeed.h"
 #include "TobrelProgram.h"
 #include "Transport.h"
@@ -484,6 +488,7 @@ TEST_F(HostileBytesTest, ServesOthersWhileManyHalfFramesWait)
 		SCOPED_TRACE(target.name);
 		int descriptorsBefore = OpenDescriptorCount(target.pid);
 		std::string half = GoodRequest(target).substr(0, kFrameHeaderSize + 3);
+		bigtime_t began = system_time();
 		std::vector<std::unique_ptr<RawConnection>> waiting;
 		for (int i = 0; i < kConnections; i++) {
 			waiting.push_back(std::make_unique<RawConnection>(target.socketPath));
@@ -491,16 +496,65 @@ TEST_F(HostileBytesTest, ServesOthersWhileManyHalfFramesWait)
 			ASSERT_TRUE(waiting.back()->Send(half));
 		}
 		ASSERT_NO_FATAL_FAILURE(ExpectServes(target));
-		// All of them still wait for the rest of their frame.
+		// All of them still wait for the rest of their frame; the registrar
+		// lets a connection wait two seconds for a registration, and so
+		// much time may have passed on a slow run.
 		int cut = 0;
 		for (auto& connection : waiting)
 			cut += connection->WaitForClose(1);
-		EXPECT_EQ(cut, 0) << "connections that were cut";
+		if (!target.isRegistrar || system_time() - began < 1500000) {
+			EXPECT_EQ(cut, 0) << "connections that were cut";
+		}
 		waiting.clear();
 		EXPECT_TRUE(WaitUntil([&] {
 			return OpenDescriptorCount(target.pid) <= descriptorsBefore;
 		}, 5.0)) << OpenDescriptorCount(target.pid) << " descriptors open, "
 			<< descriptorsBefore << " before";
+		ExpectServes(target);
+	}
+}
+
+
+// A request of 40,000 fields (close to the cap of a message), whose
+// receiver reads every one of them (the stand-in logs each): answered, as a
+// request of one field is, by each of the three.
+TEST_F(HostileBytesTest, AnswersARequestOfManyFields)
+{
+	const int32 kFields = 40000;
+	for (const Target& target : fTargets) {
+		SCOPED_TRACE(target.name);
+		BMessage request = HarmlessRequest(target);
+		for (int32 i = 0; i < kFields; i++)
+			request.AddInt32(("f" + std::to_string(i)).c_str(), i);
+		ASSERT_LT(request.FlattenedSize(), (ssize_t)kMaxMessageSize);
+		size_t mark = fBrowser->LogLines().size();
+
+		BMessage reply;
+		bigtime_t start = system_time();
+		status_t status = target.isRegistrar
+			? FramedSocket::Ask(kRegistrarSocketName, request, &reply,
+				deadline_after(10000000))
+			: BMessenger(NULL, target.pid).SendMessage(&request, &reply,
+				10000000, 10000000);
+		ASSERT_EQ(status, B_OK);
+		printf("%s: answered %d fields in %.0f ms\n", target.name, (int)kFields,
+			(system_time() - start) / 1000.0);
+		if (target.isRegistrar) {
+			std::vector<team_id> teams;
+			int32 team;
+			for (int32 i = 0; reply.FindInt32("team", i, &team) == B_OK; i++)
+				teams.push_back(team);
+			EXPECT_EQ(teams.size(), 3u);	// tobrel, the stand-in, this test
+		} else {
+			int32 count = -1;
+			EXPECT_EQ(reply.FindInt32("result", &count), B_OK);
+			EXPECT_EQ(count, target.pid == fBrowser->Pid() ? 2 : 1);
+		}
+		if (target.pid == fBrowser->Pid()) {
+			std::vector<std::string> lines = fBrowser->LogLinesFrom(mark);
+			ASSERT_EQ(lines.size(), 1u);
+			EXPECT_NE(lines[0].find(" f39999=39999"), std::string::npos);
+		}
 		ExpectServes(target);
 	}
 }

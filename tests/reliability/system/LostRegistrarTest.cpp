@@ -2,7 +2,9 @@
 // The applications keep running and answer; the watcher goes on with the
 // active application of the last page the dead registrar published; the
 // applications start a new registrar and register with it again, and it
-// serves the applications that start later.
+// serves the applications that start later. And a registrar that stalls
+// (SIGSTOP) while a second tobrel starts: once it answers, it refuses the
+// second, which ends with status 0, however late the answer comes.
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -24,6 +26,7 @@
 #include "RegistrarGuard.h"
 #include "RegistrarProtocol.h"
 #include "ScriptingRequests.h"
+#include "SessionLeftovers.h"
 #include "TobrelProgram.h"
 
 namespace {
@@ -314,4 +317,111 @@ TEST_F(LostRegistrarTest, ApplicationsCarryOnWhileNoRegistrarCanStart)
 
 	ExpectLaterApplicationsServed();
 	QuitEverything();
+}
+
+
+namespace {
+
+class StalledRegistrarTest : public ::testing::TestWithParam<double> {};
+
+}	// namespace
+
+
+// The second start finds the registrar and waits for its answer, gives up
+// on it after a while and runs on its own; the registrar, going on, refuses
+// it and activates the first. The second ends with 0 and the first runs on,
+// the only one listed.
+TEST_P(StalledRegistrarTest, SecondLaunchEndsOnceTheRegistrarAnswers)
+{
+	auto session = std::make_unique<TestSession>();
+	const TestEnvironment& environment = session->Environment();
+	WriteTobrelFiles(*session, ListingSettings(true));
+	{
+		TobrelProgram first(*session);
+		ASSERT_TRUE(first.Started()) << first.Errors();
+		pid_t registrar = RegistrarPid(environment);
+		ASSERT_TRUE(IsProcessAlive(registrar));
+		// Something else active, so that the refusal has to activate the
+		// first.
+		BrowserSim browser(*session, {"--plain-window", "Elsewhere", "0", "0",
+			"200", "100"}, 1);
+		ASSERT_TRUE(browser.Started());
+		ASSERT_TRUE(WaitUntil([&] { return !IsActive(first.Pid()); }, 10.0));
+
+		ASSERT_EQ(kill(registrar, SIGSTOP), 0);
+		std::unique_ptr<ChildProcess> second = StartOffscreenProgram(environment,
+			"tobrel");
+		snooze((bigtime_t)(GetParam() * 1e6));
+		EXPECT_TRUE(second->Running());
+		ASSERT_EQ(kill(registrar, SIGCONT), 0);
+
+		std::optional<int> status = second->Wait(20.0);
+		ASSERT_TRUE(status.has_value()) << "the second tobrel runs on";
+		EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+		EXPECT_TRUE(first.Process().Running());
+		EXPECT_TRUE(WaitUntil([&] { return IsActive(first.Pid()); }, 10.0));
+		std::vector<team_id> tobrels;
+		be_roster->GetAppList(kTobrelSignature, &tobrels);
+		EXPECT_EQ(tobrels, std::vector<team_id>{first.Pid()});
+		EXPECT_EQ(first.Label(), "Stop Wuffering");
+
+		BMessage quit(B_QUIT_REQUESTED);
+		BMessage reply;
+		ASSERT_EQ(Script(browser.Pid(), quit, &reply), B_OK);
+		ASSERT_TRUE(browser.Process().Wait(10.0).has_value());
+		EXPECT_TRUE(first.ClosingEndsWithStatusZero(10.0));
+	}
+	session->Leave();
+	EXPECT_TRUE(NothingLeftBehind(environment));
+}
+
+
+// Shorter and longer than the second start waits for the registrar's
+// answer.
+INSTANTIATE_TEST_SUITE_P(Stalls, StalledRegistrarTest,
+	::testing::Values(3.0, 7.0),
+	[](const auto& info) {
+		return std::to_string((int)info.param) + "Seconds";
+	});
+
+
+// hey tells a registrar that does not answer (stopped) from one that knows
+// no such application; the application it names runs all along.
+TEST(SilentRegistrarTest, HeyTellsItFromNoSuchApplication)
+{
+	TestEnvironment environment;
+	environment.Apply();
+	std::unique_ptr<ChildProcess> browser = StartOffscreenProgram(environment,
+		"browsersim", WindowArgs("News"));
+	ASSERT_TRUE(WaitForTeam(browser->Pid()));
+	ASSERT_TRUE(WaitUntil([&] {
+		return be_roster->TeamFor(kBrowserSignature) == browser->Pid();
+	}, 10.0));
+	std::vector<std::string> variables = environment.OffscreenChildEnvironment();
+
+	CommandResult unknown = RunHey({"application/x-vnd.tobrel-nobody",
+		"count", "Window"}, variables, 20.0);
+	EXPECT_EQ(unknown.status, 2);
+	EXPECT_EQ(unknown.err, "hey: application/x-vnd.tobrel-nobody: no such "
+		"application is running\n");
+
+	pid_t registrar = RegistrarPid(environment);
+	ASSERT_EQ(kill(registrar, SIGSTOP), 0);
+	CommandResult silent = RunHey({kBrowserSignature, "count", "Window"},
+		variables, 20.0);
+	EXPECT_EQ(silent.status, 2);
+	EXPECT_EQ(silent.err, std::string("hey: ") + kBrowserSignature
+		+ ": the registrar does not answer\n");
+	// By its team the application answers all the same.
+	CommandResult byTeam = RunHey({"-r", std::to_string(browser->Pid()),
+		"count", "Window"}, variables, 20.0);
+	EXPECT_EQ(byTeam.status, 0) << byTeam.err;
+	EXPECT_EQ(byTeam.out, "1\n");
+	ASSERT_EQ(kill(registrar, SIGCONT), 0);
+
+	BMessage quit(B_QUIT_REQUESTED);
+	BMessage reply;
+	ASSERT_EQ(Script(browser->Pid(), quit, &reply), B_OK);
+	ASSERT_TRUE(browser->Wait(10.0).has_value());
+	EXPECT_TRUE(NothingLeftBehind(environment));
 }
