@@ -19,6 +19,7 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <OS.h>
+#include <Roster.h>
 
 #include "ChildProcess.h"
 #include "FrameReader.h"
@@ -508,6 +509,12 @@ TEST_F(CrossTeamTest, RefusesAPeerOfAnotherUser)
 	if (geteuid() != 0)
 		GTEST_SKIP() << "needs root to act as another user";
 	pid_t peer = StartPeer({});
+	// The peer has joined the session (its registrar started in a folder
+	// closed to others) before the folder is opened: a registrar that
+	// starts in an open folder refuses it, and the peer would end.
+	ASSERT_TRUE(WaitUntil([&] {
+		return be_roster->TeamFor(kPeerSignature) == peer;
+	}, 10.0));
 	// The folder is closed to others; opened for this test alone, so that
 	// what refuses the other user is the check of its credentials.
 	std::string folder = KitsRuntimeDir(fEnvironment);

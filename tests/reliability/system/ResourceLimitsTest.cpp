@@ -61,26 +61,36 @@ DescriptorLimits(pid_t pid)
 
 
 // Connections to a socket that never say a word: as many of those tried
-// as the socket's backlog and its owner take.
+// as the socket's backlog and its owner take, and at least atLeast of them.
 class Flood {
 public:
-	Flood(const std::string& path, int count)
+	Flood(const std::string& path, int count, int atLeast)
 	{
 		sockaddr_un address = {};
 		address.sun_family = AF_UNIX;
 		snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
-		for (int i = 0; i < count; i++) {
+		// A full backlog refuses at once (EAGAIN): that one never connected.
+		// Below atLeast it is tried again shortly, for a few seconds at
+		// most, since an owner slowed by a loaded machine accepts later.
+		bigtime_t deadline = system_time() + 3000000;
+		for (int tried = 0; tried < count && system_time() < deadline;) {
 			int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC,
 				0);
 			if (fd < 0)
 				break;
-			// A full backlog refuses at once (EAGAIN): that one never
-			// connected.
 			if (connect(fd, (sockaddr*)&address, sizeof(address)) != 0) {
+				int error = errno;
 				close(fd);
-				continue;
+				if (error != EAGAIN)
+					break;
+				if (fSockets.size() < (size_t)atLeast) {
+					usleep(2000);
+					continue;
+				}
+			} else {
+				fSockets.push_back(fd);
 			}
-			fSockets.push_back(fd);
+			tried++;
 		}
 	}
 
@@ -194,7 +204,7 @@ TEST_F(RegistrarLimitTest, FloodedToItsLimitItNeitherSpinsNorRefusesForGood)
 		+ std::to_string(kHard));
 	ASSERT_TRUE(IsProcessAlive(registrar));
 
-	Flood flood(RegistrarSocketPath(fEnvironment), kFlood);
+	Flood flood(RegistrarSocketPath(fEnvironment), kFlood, kHard + 1);
 	ASSERT_GT(flood.Size(), (size_t)kHard) << "no more than it can hold";
 	int64 before = ProcessorTime(registrar, registrar);
 	bigtime_t start = system_time();
