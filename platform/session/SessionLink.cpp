@@ -243,7 +243,9 @@ SessionLink::StartWatching()
 	} catch (const std::system_error& error) {
 		close(fWake);
 		fWake = -1;
-		return errno_to_status(error.code().value());
+		// EAGAIN: no room for one more thread, as spawn_thread says it.
+		int code = error.code().value();
+		return code == EAGAIN ? B_NO_MORE_THREADS : errno_to_status(code);
 	}
 	return B_OK;
 }
