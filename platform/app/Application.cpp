@@ -31,6 +31,9 @@ namespace {
 // How long the application waits for each window to answer a quit request,
 // and for its windows to be gone when it is destroyed.
 const bigtime_t kWindowQuitWait = 3000000;
+// How long a window that another thread has made, and not shown yet, is
+// given to start running before it is asked as one that never ran.
+const bigtime_t kMakerShowWait = 500000;
 
 
 bool
@@ -86,7 +89,10 @@ ask_running_window(std::shared_ptr<LooperState> looper, int32 token,
 
 // Asks one window whether it agrees to quit. A running window answers on
 // its own thread; one that never ran is asked here, with its lock. A window
-// that has gone meanwhile counts as having agreed.
+// that has gone meanwhile counts as having agreed. A window that another
+// thread has just made (a box that a window opens and runs at once) is
+// about to be shown by that thread: it is given a moment to run, since
+// deleting it here would pull it away from under its maker.
 bool
 ask_window_to_quit(BWindow* window)
 {
@@ -96,9 +102,18 @@ ask_window_to_quit(BWindow* window)
 		|| looper == nullptr)
 		return true;
 
+	if (!looper->IsRunning() && looper->Maker() != current_thread_id()) {
+		BlockingWait wait;
+		looper->WaitUntilRunning(kMakerShowWait);
+	}
 	if (!looper->IsRunning()) {
 		if (looper->Lock(kWindowQuitWait) != B_OK)
 			return looper->IsClosed();
+		// Shown while this thread waited for the lock.
+		if (looper->IsRunning()) {
+			looper->Unlock();
+			return ask_running_window(std::move(looper), token, window);
+		}
 		if (!window->QuitRequested()) {
 			looper->Unlock();
 			return false;

@@ -40,7 +40,8 @@ delete_queued_messages(std::deque<QueuedMessage>& messages)
 LooperState::LooperState(BLooper* looper, int32 looperToken)
 	:
 	fLooper(looper),
-	fLooperToken(looperToken)
+	fLooperToken(looperToken),
+	fMaker(current_thread_id())
 {
 }
 
@@ -232,9 +233,22 @@ LooperState::NextMessage(QueuedMessage* next)
 void
 LooperState::StartRunning(thread_id thread)
 {
-	std::lock_guard<std::mutex> guard(fMutex);
-	fThread = thread;
-	fRunning = true;
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		fThread = thread;
+		fRunning = true;
+	}
+	fStarted.notify_all();
+}
+
+
+bool
+LooperState::WaitUntilRunning(bigtime_t timeout)
+{
+	std::unique_lock<std::mutex> guard(fMutex);
+	fStarted.wait_for(guard, std::chrono::microseconds(timeout),
+		[this] { return fRunning || fClosed; });
+	return fRunning && !fClosed;
 }
 
 
@@ -345,6 +359,7 @@ LooperState::WakeEveryone()
 {
 	fLockFree.notify_all();
 	fLoopWake.notify_all();
+	fStarted.notify_all();
 }
 
 }	// namespace kits

@@ -78,6 +78,11 @@ public:
 	bool NextMessage(QueuedMessage* next);
 	void StartRunning(thread_id thread);
 	bool IsRunning() const;
+	// Waits until the looper runs, is closed, or the timeout has passed;
+	// true when it runs.
+	bool WaitUntilRunning(bigtime_t timeout);
+	// The thread that made the looper.
+	thread_id Maker() const { return fMaker; }
 	bool HasThread() const;
 	thread_id Thread() const;
 	// The looper's own spawned thread.
@@ -111,12 +116,14 @@ private:
 
 	BLooper* const fLooper;
 	const int32 fLooperToken;
+	const thread_id fMaker;
 
 	mutable std::mutex fMutex;
 	std::condition_variable fLockFree;	// for threads in Lock
 	int32 fLockWaiters = 0;
 	std::condition_variable fLoopWake;	// for the loop: something to take
 	bool fLoopWaiting = false;
+	std::condition_variable fStarted;	// for WaitUntilRunning
 	thread_id fOwner = -1;
 	int32 fOwnerCount = 0;
 	std::deque<QueuedMessage> fQueue;
