@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
-#include "OutputLines.h"
 #include "RegistrarGuard.h"
 #include "ScriptingRequests.h"
 #include "TestEnvironment.h"
@@ -104,7 +103,7 @@ TEST_F(DryRunTest, AsksWhatTheWatcherAsksAndNeverAQuit)
 			" exception",
 		"     5  no candidate: the title request failed (not understood)",
 	};
-	EXPECT_EQ(OutputLines(result.out), expected);
+	EXPECT_EQ(LinesOf(result.out), expected);
 
 	// The requests of the watcher's scan, in its order, and no quit.
 	std::vector<std::string> requests = { "PCNT Window" };

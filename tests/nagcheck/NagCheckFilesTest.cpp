@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
-#include "OutputLines.h"
 #include "TestEnvironment.h"
 #include "WaitUntil.h"
 
@@ -36,7 +35,7 @@ bool
 HasLineWith(const std::string& text, const std::string& start,
 	const std::vector<std::string>& parts)
 {
-	for (const std::string& line : OutputLines(text)) {
+	for (const std::string& line : LinesOf(text)) {
 		if (line.rfind(start, 0) != 0)
 			continue;
 		bool all = true;
@@ -253,7 +252,7 @@ TEST_F(NagCheckFilesTest, WindowTestTellsTheLinesThatDecided)
 		SCOPED_TRACE(std::string(test.title) + " " + test.frame);
 		CommandResult result = NagCheck({"--title", test.title, "--frame", test.frame});
 		EXPECT_EQ(result.status, 0);
-		std::vector<std::string> lines = OutputLines(result.out);
+		std::vector<std::string> lines = LinesOf(result.out);
 		ASSERT_FALSE(lines.empty());
 		EXPECT_EQ(lines[0], test.verdict) << result.out;
 		for (const std::string& line : test.lines)
@@ -268,7 +267,7 @@ TEST_F(NagCheckFilesTest, WindowTestPutsTheWarningsOnStandardError)
 	Write("wuffer.lst", "Window rules\nTextCondition=Popup\n");
 	CommandResult result = NagCheck({"--title", "Popu", "--frame", "0,0,10,10"});
 	EXPECT_EQ(result.status, 0);
-	EXPECT_EQ(OutputLines(result.out).at(0), "close");
+	EXPECT_EQ(LinesOf(result.out).at(0), "close");
 	EXPECT_TRUE(HasLineWith(result.err, PathOf("wuffer.lst") + ":2: warning: ",
 		{ "\"Popu\"" })) << result.err;
 }
@@ -369,6 +368,6 @@ TEST_F(NagCheckFilesTest, HostileFilesAreReportedNotFeared)
 		argv.insert(argv.end(), { "--title", "Popup", "--frame", "0,0,10,10" });
 		result = RunCommand(argv, environment.ChildEnvironment(), 60.0);
 		EXPECT_EQ(result.status, 0);
-		EXPECT_EQ(OutputLines(result.out).at(0), "keep");
+		EXPECT_EQ(LinesOf(result.out).at(0), "keep");
 	}
 }

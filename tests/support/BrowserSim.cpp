@@ -1,10 +1,9 @@
 #include "BrowserSim.h"
 
-#include <sstream>
-
 #include <Message.h>
 
 #include "ScriptingRequests.h"
+#include "TestEnvironment.h"
 
 const char* const kBrowserSignature = "application/x-vnd.Example-Browser";
 const char* const kBrowserSuite = "suite/x-vnd.opera-browserwindow";

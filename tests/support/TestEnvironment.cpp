@@ -159,19 +159,3 @@ WriteWholeFile(const std::string& path, const std::string& bytes)
 	out.close();
 	return !out.fail();
 }
-
-
-std::vector<std::string>
-LinesOf(const std::string& text)
-{
-	std::vector<std::string> lines;
-	size_t start = 0;
-	while (start < text.size()) {
-		size_t end = text.find('\n', start);
-		if (end == std::string::npos)
-			end = text.size();
-		lines.push_back(text.substr(start, end - start));
-		start = end + 1;
-	}
-	return lines;
-}

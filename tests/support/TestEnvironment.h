@@ -51,9 +51,6 @@ std::string BinaryPath(const std::string& name);
 std::vector<std::string> ProgramCommand(const std::string& name,
 	const std::vector<std::string>& arguments = {});
 
-// The lines of a text, without their line feeds.
-std::vector<std::string> LinesOf(const std::string& text);
-
 // Reads a whole file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 // The lines of a text, without their line feeds.
