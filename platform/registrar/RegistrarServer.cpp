@@ -9,6 +9,7 @@
 
 #include <dirent.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -102,7 +103,18 @@ status_t
 RegistrarServer::Listen(const std::string& folder)
 {
 	fFolder = folder;
-	return fListener.Listen(kRegistrarSocketName);
+	status_t status = fListener.Listen(kRegistrarSocketName);
+	if (status != B_OK)
+		return status;
+	// Without the folder's news, the folder is looked through again as
+	// teams end.
+	fFolderWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+	if (fFolderWatch >= 0
+		&& inotify_add_watch(fFolderWatch, folder.c_str(), IN_CREATE) < 0) {
+		close(fFolderWatch);
+		fFolderWatch = -1;
+	}
+	return B_OK;
 }
 
 
@@ -117,6 +129,10 @@ RegistrarServer::Close()
 	for (auto& entry : fEnding)
 		close(entry.first);
 	fEnding.clear();
+	fWatchedTeams.clear();
+	if (fFolderWatch >= 0)
+		close(fFolderWatch);
+	fFolderWatch = -1;
 	fListener.Close();
 }
 
@@ -127,15 +143,54 @@ RegistrarServer::RemoveStaleTeamSockets()
 	DIR* folder = opendir(fFolder.c_str());
 	if (folder == nullptr)
 		return;
-	std::vector<team_id> gone;
+	std::vector<team_id> teams;
 	while (dirent* entry = readdir(folder)) {
 		team_id team = TeamOfSocketName(entry->d_name);
-		if (team > 0 && kill(team, 0) != 0 && errno == ESRCH)
-			gone.push_back(team);
+		if (team > 0)
+			teams.push_back(team);
 	}
 	closedir(folder);
-	for (team_id team : gone)
-		RemoveIfStale(fFolder, team);
+	for (team_id team : teams)
+		WatchTeam(team);
+}
+
+
+void
+RegistrarServer::WatchTeam(team_id team)
+{
+	if (fWatchedTeams.count(team) != 0)
+		return;
+	int process = OpenProcess(team);
+	if (process < 0) {
+		if (errno == ESRCH)
+			RemoveIfStale(fFolder, team);
+		return;
+	}
+	fEnding[process] = team;
+	fWatchedTeams.insert(team);
+}
+
+
+void
+RegistrarServer::FolderChanged()
+{
+	alignas(inotify_event) char buffer[4096];
+	while (true) {
+		ssize_t got = read(fFolderWatch, buffer, sizeof(buffer));
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got <= 0)
+			return;
+		for (ssize_t at = 0; at < got;) {
+			const inotify_event* event = (const inotify_event*)(buffer + at);
+			if (event->len > 0) {
+				team_id team = TeamOfSocketName(event->name);
+				if (team > 0)
+					WatchTeam(team);
+			}
+			at += (ssize_t)(sizeof(inotify_event) + event->len);
+		}
+	}
 }
 
 
@@ -161,6 +216,7 @@ RegistrarServer::Run(const RegistrarProcess& process)
 		// While it rests, the listener stays out of the set: it would be
 		// readable all along.
 		entries.push_back({ listening ? fListener.FD() : -1, POLLIN, 0 });
+		entries.push_back({ fFolderWatch, POLLIN, 0 });
 		for (auto& entry : fEnding)
 			entries.push_back({ entry.first, POLLIN, 0 });
 		size_t firstClient = entries.size();
@@ -175,7 +231,9 @@ RegistrarServer::Run(const RegistrarProcess& process)
 			break;
 		if (entries[1].revents != 0)
 			AcceptAll();
-		for (size_t i = 2; i < firstClient; i++) {
+		if (entries[2].revents != 0)
+			FolderChanged();
+		for (size_t i = 3; i < firstClient; i++) {
 			if (entries[i].revents != 0)
 				TeamEnded(entries[i].fd);
 		}
@@ -245,8 +303,12 @@ RegistrarServer::Drop(int fd)
 		return;
 	Client& client = *found->second;
 	fRoster.ClientGone(client.roster);
-	if (client.process >= 0) {
+	if (client.process >= 0 && fWatchedTeams.count(client.roster.peer) != 0) {
+		// Its socket's making has had it watched already.
+		close(client.process);
+	} else if (client.process >= 0) {
 		fEnding[client.process] = client.roster.peer;
+		fWatchedTeams.insert(client.roster.peer);
 		// Most often the connection closed because the process ended.
 		if (IsReadable(client.process))
 			TeamEnded(client.process);
@@ -284,13 +346,15 @@ RegistrarServer::TeamEnded(int process)
 	if (found == fEnding.end())
 		return;
 	// The team's own process removes its socket when it ends in order; this
-	// is for one that was killed or crashed. The others of the folder are
-	// looked at too: a team killed before it had registered left its
-	// socket unknown to the registrar.
+	// is for one that was killed or crashed.
 	RemoveIfStale(fFolder, found->second);
 	close(process);
+	fWatchedTeams.erase(found->second);
 	fEnding.erase(found);
-	RemoveStaleTeamSockets();
+	// Without the folder's news, a team killed before it registered is
+	// known only from the folder.
+	if (fFolderWatch < 0)
+		RemoveStaleTeamSockets();
 }
 
 }	// namespace kits

@@ -11,15 +11,17 @@
 // loop again and again.
 //
 // It also clears away what dead teams leave: it watches the process of
-// every team that registered (a pidfd), and once that process has ended,
-// removes the team's socket from the runtime folder, and those of any other
-// processes that no longer exist (a team killed before it registered); so
-// it does on its way in. A socket that someone listens on always stays.
+// every team whose socket is in the runtime folder (a pidfd), whether the
+// socket was there as it started or made later (the folder's news, by
+// inotify) and whether the team registers or not, and once that process
+// has ended, removes the team's socket. A socket that someone listens on
+// always stays.
 #ifndef _KITS_REGISTRAR_SERVER_H
 #define _KITS_REGISTRAR_SERVER_H
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "FramedSocket.h"
@@ -45,7 +47,7 @@ public:
 	void Close();
 
 	// Removes the "team-<pid>" sockets of the runtime folder whose processes
-	// do not exist.
+	// do not exist, and watches the processes of the others.
 	void RemoveStaleTeamSockets();
 
 	// Serves until the process is to end: a signal came (its SignalFD), or
@@ -84,6 +86,11 @@ private:
 	// registering; the time of the next such deadline, or
 	// B_INFINITE_TIMEOUT.
 	bigtime_t CutUnregistered();
+	// Watches the team's process until it ends; removes its socket at once
+	// when it has ended already.
+	void WatchTeam(team_id team);
+	// Watches the teams whose sockets were made in the folder meanwhile.
+	void FolderChanged();
 	// Removes the socket of the team whose process the pidfd watched.
 	void TeamEnded(int process);
 
@@ -91,9 +98,12 @@ private:
 	UnixListener fListener;
 	std::string fFolder;
 	std::map<int, std::unique_ptr<Client>> fClients;
-	// The processes of teams whose connection has closed, watched until they
-	// have ended: pidfd -> team.
+	// The processes of teams watched until they have ended: pidfd -> team;
+	// and the teams among them.
 	std::map<int, team_id> fEnding;
+	std::set<team_id> fWatchedTeams;
+	// Readable when a socket was made in the runtime folder; -1 without.
+	int fFolderWatch = -1;
 	bigtime_t fListenerRestsUntil = 0;
 };
 

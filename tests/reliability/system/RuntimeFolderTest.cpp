@@ -20,7 +20,9 @@
 #include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -505,6 +507,32 @@ TEST(DeadTeamsTest, LeaveNoSockets)
 	EXPECT_TRUE(WaitUntil([&] {
 		return TeamSockets(environment) == std::vector<pid_t>{keeper->Pid()};
 	}, 5.0)) << TeamSockets(environment).size() << " sockets";
+
+	// A team killed between making its socket and its first word to the
+	// registrar: the socket alone tells of it.
+	std::string socketPath;
+	pid_t silent = fork();
+	ASSERT_GE(silent, 0);
+	if (silent == 0) {
+		sockaddr_un address = {};
+		address.sun_family = AF_UNIX;
+		snprintf(address.sun_path, sizeof(address.sun_path), "%s",
+			TeamSocketPath(environment, getpid()).c_str());
+		int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+		if (fd < 0 || bind(fd, (sockaddr*)&address, sizeof(address)) != 0
+			|| listen(fd, 1) != 0)
+			_exit(1);
+		pause();
+		_exit(0);
+	}
+	socketPath = TeamSocketPath(environment, silent);
+	EXPECT_TRUE(WaitUntil([&] { return access(socketPath.c_str(), F_OK) == 0; },
+		5.0));
+	kill(silent, SIGKILL);
+	ASSERT_EQ(waitpid(silent, nullptr, 0), silent);
+	EXPECT_TRUE(WaitUntil([&] {
+		return access(socketPath.c_str(), F_OK) != 0;
+	}, 5.0)) << socketPath << " stayed";
 
 	// With the registrar: the next one clears up as it starts.
 	pid_t registrar = RegistrarPid(environment);
