@@ -62,6 +62,10 @@ enum {
 	// "team": ends a team that the connection registered with
 	// kRegisterServedTeam; B_BAD_TEAM_ID for any other.
 	kUnregisterServedTeam = 'Rsun',
+	// Tells that the connection's process serves teams of its own
+	// (kRegisterServedTeam): the connection is kept while it has none. One
+	// that neither registers nor says this is cut after a short while.
+	kServeTeams = 'Rsvc',
 	// Answers with the descriptor of the shared roster page along with the
 	// reply: for a process that reads the roster without registering.
 	kGetRosterPage = 'Rpag',

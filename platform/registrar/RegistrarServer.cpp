@@ -150,15 +150,22 @@ RegistrarServer::RemoveStaleTeamSockets()
 			teams.push_back(team);
 	}
 	closedir(folder);
-	for (team_id team : teams)
-		WatchTeam(team);
+	for (team_id team : teams) {
+		// Served by a process that has gone unless someone listens.
+		if (team >= kFirstServedTeam)
+			RemoveIfStale(fFolder, team);
+		else
+			WatchTeam(team);
+	}
 }
 
 
 void
 RegistrarServer::WatchTeam(team_id team)
 {
-	if (fWatchedTeams.count(team) != 0)
+	// A team that another process serves has no process of its own: its
+	// socket goes with that process's connection.
+	if (team >= kFirstServedTeam || fWatchedTeams.count(team) != 0)
 		return;
 	int process = OpenProcess(team);
 	if (process < 0) {
@@ -302,7 +309,12 @@ RegistrarServer::Drop(int fd)
 	if (found == fClients.end())
 		return;
 	Client& client = *found->second;
+	std::set<team_id> served = client.roster.served;
 	fRoster.ClientGone(client.roster);
+	// Those of a serving process that was killed; a process that serves
+	// them still keeps them.
+	for (team_id team : served)
+		RemoveIfStale(fFolder, team);
 	if (client.process >= 0 && fWatchedTeams.count(client.roster.peer) != 0) {
 		// Its socket's making has had it watched already.
 		close(client.process);
@@ -325,7 +337,8 @@ RegistrarServer::CutUnregistered()
 	std::vector<int> late;
 	for (auto& entry : fClients) {
 		Client& client = *entry.second;
-		if (client.roster.registered || client.process >= 0)
+		if (client.roster.registered || client.roster.servesTeams
+			|| !client.roster.served.empty() || client.process >= 0)
 			continue;
 		bigtime_t deadline = client.accepted + kRegisterDeadline;
 		if (deadline <= now)

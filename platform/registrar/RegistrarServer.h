@@ -6,7 +6,8 @@
 //
 // It holds its own against its descriptor limit: a connection that has not
 // registered kRegisterDeadline after it came is cut (an application
-// registers at once; a tool asks and goes), and when no descriptor is left
+// registers at once, a process that serves teams says so at once with
+// kServeTeams; a tool asks and goes), and when no descriptor is left
 // to accept with, the listener rests for kAcceptPause instead of waking the
 // loop again and again.
 //

@@ -55,6 +55,9 @@ RosterService::Handle(RosterClient& client, const BMessage& request,
 				AppGone(client.peer);
 			}
 			break;
+		case kServeTeams:
+			client.servesTeams = true;
+			break;
 		case kRegisterServedTeam:
 			HandleRegisterServed(client, request, reply);
 			break;

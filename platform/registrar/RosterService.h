@@ -25,6 +25,8 @@ struct RosterClient {
 
 	const pid_t peer;
 	bool registered = false;
+	// The connection's process serves teams (kServeTeams).
+	bool servesTeams = false;
 	// Teams registered on this connection with kRegisterServedTeam.
 	std::set<team_id> served;
 };

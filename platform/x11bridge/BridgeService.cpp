@@ -40,7 +40,7 @@ BridgeService::Begin()
 {
 	if (fWake < 0)
 		return errno_to_status(errno);
-	return fLink.Connect(deadline_after(kRequestTimeout));
+	return ConnectRegistrar();
 }
 
 
@@ -141,7 +141,23 @@ BridgeService::ReconnectRegistrar()
 	// end of the connection; a new connection finds out which. The teams
 	// start again with new ids: the old ones may still be listed until the
 	// registrar has seen the old connection close.
-	return fLink.Connect(deadline_after(kRequestTimeout)) == B_OK;
+	return ConnectRegistrar() == B_OK;
+}
+
+
+status_t
+BridgeService::ConnectRegistrar()
+{
+	status_t status = fLink.Connect(deadline_after(kRequestTimeout));
+	if (status != B_OK)
+		return status;
+	// Said at once: the registrar cuts a connection that neither registers
+	// nor serves teams, and this one may have none to register for a while.
+	BMessage hello(kServeTeams);
+	status = Ask(hello);
+	if (status != B_OK)
+		fLink.Close();
+	return status;
 }
 
 

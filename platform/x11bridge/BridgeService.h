@@ -74,6 +74,9 @@ private:
 	void Activate(const DisplaySnapshot& snapshot);
 	void EndAllTeams();
 	bool ReconnectRegistrar();
+	// Connects to the registrar and tells it that this process serves
+	// teams (kServeTeams).
+	status_t ConnectRegistrar();
 	status_t Ask(BMessage& request);
 	status_t Deliver(ClientKey key, BMessage* message, int32 token);
 	int WaitTimeout() const;

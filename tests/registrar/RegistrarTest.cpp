@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <csignal>
 
-#include <sys/wait.h>
-
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -341,6 +342,29 @@ TEST_F(RegistrarTest, ServedTeamsBelongToTheProcessThatRegisteredThem)
 	// The rest end with the connection.
 	link.Close();
 	EXPECT_TRUE(WaitUntil([&] { return !IsListed(first); }, 5.0));
+}
+
+
+// A connection that neither registers nor says that it serves teams is cut
+// after a short while; one that serves teams is kept while it has none
+// (a bridge of a display without clients).
+TEST_F(RegistrarTest, KeepsOnlyConnectionsThatTakePart)
+{
+	BeginSession();
+	kits::RegistrarLink silent;
+	ASSERT_EQ(silent.Connect(kits::deadline_after(5000000)), B_OK);
+	kits::RegistrarLink serving;
+	ASSERT_EQ(serving.Connect(kits::deadline_after(5000000)), B_OK);
+	ASSERT_EQ(AskAboutServed(serving, kits::kServeTeams, -1), B_OK);
+
+	EXPECT_TRUE(WaitUntil([&] {
+		pollfd entry = { silent.FD(), POLLIN, 0 };
+		char byte;
+		return poll(&entry, 1, 0) == 1
+			&& recv(silent.FD(), &byte, 1, MSG_DONTWAIT) == 0;
+	}, 10.0)) << "the silent connection was kept";
+	EXPECT_EQ(AskAboutServed(serving, kits::kGetAppList, -1), B_OK);
+	EXPECT_EQ(RegisterServed(serving, kits::kFirstServedTeam + 20), B_OK);
 }
 
 
