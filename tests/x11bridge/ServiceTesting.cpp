@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
 #include <sstream>
 
 #include <Roster.h>
 
 #include "ProcessInfo.h"
 #include "ScriptingRequests.h"
+#include "TestEnvironment.h"
 #include "WaitUntil.h"
 
 const char* const kXmessageSignature = "application/x-vnd.x11-xmessage";
@@ -21,9 +21,9 @@ namespace {
 bool
 ReadStat(pid_t pid, pid_t* parent, std::string* name)
 {
-	std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-	std::string text((std::istreambuf_iterator<char>(in)),
-		std::istreambuf_iterator<char>());
+	// A process that ends while it is read fails the read (ESRCH), which
+	// ReadWholeFile takes as an empty text.
+	std::string text = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
 	size_t open = text.find('(');
 	size_t close = text.rfind(')');
 	if (open == std::string::npos || close == std::string::npos)
