@@ -534,8 +534,11 @@ TEST(DeadTeamsTest, LeaveNoSockets)
 		return access(socketPath.c_str(), F_OK) != 0;
 	}, 5.0)) << socketPath << " stayed";
 
-	// With the registrar: the next one clears up as it starts.
+	// With the registrar: the next one clears up as it starts. The keeper
+	// is stopped first, so that it cannot start a registrar of its own
+	// between the two kills, which would clear its socket away at once.
 	pid_t registrar = RegistrarPid(environment);
+	keeper->Signal(SIGSTOP);
 	ASSERT_EQ(kill(registrar, SIGKILL), 0);
 	keeper->Signal(SIGKILL);
 	ASSERT_TRUE(keeper->Wait(5.0).has_value());
