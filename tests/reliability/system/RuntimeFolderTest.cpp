@@ -424,12 +424,21 @@ protected:
 }	// namespace
 
 
-// The registrar cannot write its pid file: it says so, tobrel says it on
-// its own standard error and ends with 1, hey tells the registrar's silence
+// The registrar cannot write its pid file: it says so and ends with 1
+// (run by itself, and detached by tobrel, which says it on its own
+// standard error and ends with 1), hey tells the registrar's silence
 // from a missing application, each started the registrar a few times at
 // most, and nothing is left. With room again, tobrel runs.
 TEST_F(FullFolderTest, RegistrarSaysWhyAndTheApplicationsEnd)
 {
+	std::string cannotStart = "registrar: cannot start: "
+		+ KitsRuntimeDir(fEnvironment) + "/registrar.pid: " + strerror(ENOSPC);
+	CommandResult registrar = RunCommand({BinaryPath("registrar"),
+		"--no-detach"}, fEnvironment.OffscreenChildEnvironment(), 30.0);
+	EXPECT_FALSE(registrar.timedOut);
+	EXPECT_EQ(registrar.status, 1);
+	EXPECT_EQ(registrar.err, cannotStart + "\n");
+
 	OpenCounter registrarStarts(KitsRuntimeDir(fEnvironment),
 		kits::kRegistrarLockFileName);
 	CommandResult tobrel = RunCommand({BinaryPath("tobrel")},
@@ -438,9 +447,7 @@ TEST_F(FullFolderTest, RegistrarSaysWhyAndTheApplicationsEnd)
 	EXPECT_EQ(tobrel.status, 1);
 	std::vector<std::string> lines = LinesOf(tobrel.err);
 	ASSERT_EQ(lines.size(), 1u) << tobrel.err;
-	EXPECT_EQ(lines[0], "tobrel: registrar: cannot start: "
-		+ KitsRuntimeDir(fEnvironment) + "/registrar.pid: "
-		+ strerror(ENOSPC));
+	EXPECT_EQ(lines[0], "tobrel: " + cannotStart);
 	int byTobrel = registrarStarts.Count();
 	EXPECT_GE(byTobrel, 1);
 	EXPECT_LE(byTobrel, 3);
