@@ -30,6 +30,7 @@
 
 #include "ChildProcess.h"
 #include "RegistrarGuard.h"
+#include "RunBenchmarksInterleaved.h"
 #include "ScriptingRequests.h"
 #include "Statistics.h"
 #include "TestEnvironment.h"
@@ -246,14 +247,7 @@ main(int argc, char** argv)
 		return 1;
 	}
 
-	std::vector<char*> arguments(argv, argv + argc);
-	char interleave[] = "--benchmark_enable_random_interleaving=true";
-	arguments.insert(arguments.begin() + 1, interleave);
-	argc = (int)arguments.size();
-	argv = arguments.data();
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
+	RunBenchmarksInterleaved(argc, argv);
 
 	printf("\n");
 	PrintRatios("in this process", "read here", "unflattened only");

@@ -28,6 +28,7 @@
 
 #include "ChildProcess.h"
 #include "RegistrarGuard.h"
+#include "RunBenchmarksInterleaved.h"
 #include "ScriptingRequests.h"
 #include "Statistics.h"
 #include "TestEnvironment.h"
@@ -166,15 +167,7 @@ main(int argc, char** argv)
 		return 1;
 	}
 
-	// Unless told otherwise, the repetitions of the two alternate.
-	std::vector<char*> arguments(argv, argv + argc);
-	char interleave[] = "--benchmark_enable_random_interleaving=true";
-	arguments.insert(arguments.begin() + 1, interleave);
-	argc = (int)arguments.size();
-	argv = arguments.data();
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
+	RunBenchmarksInterleaved(argc, argv);
 
 	double scripting = Median(sScriptingSamples);
 	double raw = Median(sRawSamples);
