@@ -1,245 +1,191 @@
-// The watcher's poll when the active application is not listed: heap
-// allocations per poll (counted on the polling thread by wrapping malloc and
-// its kin) and polls per second. A poll is what the watcher thread does in
-// its loop: snooze(1), the active application's record from the roster, and
-// the scan call KillWindow makes (WindowScanner::Run). The baselines, in the
-// same run: a poll while a listed application is active (one scan of one
-// window, which must show allocations, so the counting is seen to work), and
-// a loop of snooze(1) alone, the pace the poll cannot beat.
-#include <atomic>
-#include <cstdlib>
-#include <malloc.h>
+// The watcher's polls in the real program: heap allocations per poll and
+// polls per second of tobrel's own watcher thread (NagApplication::MyThread
+// in build/bin/tobrel), counted by a library preloaded into the program
+// (preload/watcher_counter.cpp) on that thread alone; every poll is one
+// pause. Measured over a fixed span in two states:
+// - an unlisted application active (a stand-in browser under a signature
+//   no NagApp entry names): a poll sends nothing and must allocate nothing;
+// - a listed stand-in browser with one window active: one scan of one
+//   window a poll, which allocates, so the counting is seen to work.
+// The baseline, in the same run: a thread of this process at the watcher's
+// priority that does nothing but snooze(1), the pace no poll can beat.
+#include <cstdio>
+#include <string>
 
-#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <OS.h>
-#include <String.h>
 
 #include "BrowserSim.h"
-#include "CompiledWindowRules.h"
+#include "RegistrarGuard.h"
+#include "ScriptingRequests.h"
+#include "Statistics.h"
 #include "TestSession.h"
 #include "TobrelProgram.h"
-#include "WindowScanner.h"
-
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* pointer, size_t size);
-void* __libc_memalign(size_t alignment, size_t size);
-}
+#include "preload/watcher_counts.h"
 
 namespace {
 
-// Constant-initialised, so touching them never allocates.
-thread_local bool tCounting = false;
-std::atomic<int64_t> sAllocations{0};
-
-inline void
-Count()
-{
-	if (tCounting)
-		sAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-} // namespace
-
-extern "C" {
-
-void*
-malloc(size_t size)
-{
-	Count();
-	return __libc_malloc(size);
-}
+const bigtime_t kSpan = 1000000;
+const int kRounds = 3;
+const char* const kUnlistedSignature = "application/x-vnd.Other-Browser";
 
 
-void*
-calloc(size_t count, size_t size)
-{
-	Count();
-	return __libc_calloc(count, size);
-}
-
-
-void*
-realloc(void* pointer, size_t size)
-{
-	Count();
-	return __libc_realloc(pointer, size);
-}
-
-
-void*
-memalign(size_t alignment, size_t size)
-{
-	Count();
-	return __libc_memalign(alignment, size);
-}
-
-
-void*
-aligned_alloc(size_t alignment, size_t size)
-{
-	Count();
-	return __libc_memalign(alignment, size);
-}
-
-
-int
-posix_memalign(void** pointer, size_t alignment, size_t size)
-{
-	Count();
-	*pointer = __libc_memalign(alignment, size);
-	return *pointer != nullptr ? 0 : ENOMEM;
-}
-
-}	// extern "C"
-
-namespace {
-
-// The stand-in browser, active, with one ordinary browser window; the
-// settings list it or not.
-struct PollSetup {
-	explicit PollSetup(bool listed)
+// The counts the preloaded library keeps, mapped from their file.
+class SharedCounts {
+public:
+	explicit SharedCounts(const std::string& path)
 		:
-		session("application/x-vnd.tobrel-watcher-bench"),
-		settings(ListingSettings(false, listed ? kBrowserSignature
-			: "application/x-vnd.Other-Browser").c_str()),
-		rules(BString(kNagList))
+		fPath(path)
 	{
-		browser = StartActiveBrowser(session, WindowArgs("News", 640, 480), 1);
-		notices = new BLooper("notices");
-		notices->Run();
+		int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC,
+			0600);
+		if (fd < 0)
+			return;
+		if (ftruncate(fd, sizeof(WatcherCounts)) == 0) {
+			void* mapped = mmap(nullptr, sizeof(WatcherCounts),
+				PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+			if (mapped != MAP_FAILED)
+				fCounts = static_cast<WatcherCounts*>(mapped);
+		}
+		close(fd);
 	}
 
-	~PollSetup()
+	~SharedCounts()
 	{
-		notices->Lock();
-		notices->Quit();
+		if (fCounts != nullptr)
+			munmap(fCounts, sizeof(WatcherCounts));
 	}
 
-	TestSession session;
-	BString settings;
-	CompiledWindowRules rules;
-	std::unique_ptr<BrowserSim> browser;
-	BLooper* notices;
+	bool IsValid() const { return fCounts != nullptr; }
+	const std::string& Path() const { return fPath; }
+
+	uint64 Allocations() const
+		{ return __atomic_load_n(&fCounts->allocations, __ATOMIC_RELAXED); }
+	uint64 Pauses() const
+		{ return __atomic_load_n(&fCounts->pauses, __ATOMIC_RELAXED); }
+
+private:
+	std::string fPath;
+	WatcherCounts* fCounts = nullptr;
 };
 
 
-void
-Poll(const WindowScanner& scanner, app_info& record)
+struct Span {
+	double allocationsPerPoll;
+	double pollsPerSecond;
+};
+
+
+Span
+Measure(const SharedCounts& counts)
 {
-	snooze(1);
-	be_roster->GetActiveAppInfo(&record);
-	scanner.Run(record);
+	uint64 allocations = counts.Allocations();
+	uint64 pauses = counts.Pauses();
+	bigtime_t start = system_time();
+	snooze(kSpan);
+	double seconds = (double)(system_time() - start) / 1e6;
+	double polls = (double)(counts.Pauses() - pauses);
+	return { polls > 0 ? (double)(counts.Allocations() - allocations) / polls : -1,
+		polls / seconds };
 }
 
 
-void
-MeasurePolls(benchmark::State& state, bool listed)
+// Polls per second of a thread at the watcher's priority that only pauses.
+double
+SnoozeAloneRate()
 {
-	PollSetup setup(listed);
-	if (setup.browser == nullptr) {
-		state.SkipWithError("the stand-in browser did not start");
-		return;
-	}
-	WindowScanner scanner(setup.settings, setup.rules, kBrowserSuite,
-		setup.notices);
-	app_info record;
-	// The first poll may set up what lasts (the roster's page, a connection).
-	Poll(scanner, record);
-
-	sAllocations = 0;
-	tCounting = true;
-	for (auto _ : state)
-		Poll(scanner, record);
-	tCounting = false;
-
-	state.counters["allocations_per_poll"] = benchmark::Counter(
-		(double)sAllocations.load(), benchmark::Counter::kAvgIterations);
-	state.counters["polls_per_second"] = benchmark::Counter(
-		(double)state.iterations(), benchmark::Counter::kIsRate);
-}
-
-
-void
-BM_PollUnlistedApplication(benchmark::State& state)
-{
-	MeasurePolls(state, false);
-}
-BENCHMARK(BM_PollUnlistedApplication)->MinTime(1.0)->UseRealTime()
-	->Unit(benchmark::kMicrosecond);
-
-
-void
-BM_PollListedApplication(benchmark::State& state)
-{
-	MeasurePolls(state, true);
-}
-BENCHMARK(BM_PollListedApplication)->MinTime(1.0)->UseRealTime()
-	->Unit(benchmark::kMicrosecond);
-
-
-void
-BM_Snooze1Alone(benchmark::State& state)
-{
-	for (auto _ : state)
-		snooze(1);
-	state.counters["polls_per_second"] = benchmark::Counter(
-		(double)state.iterations(), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_Snooze1Alone)->MinTime(1.0)->UseRealTime()
-	->Unit(benchmark::kMicrosecond);
-
-
-// The same unlisted poll on a thread like the watcher's: spawned at
-// priority 1 (idle scheduling), for one second.
-void
-BM_WatcherThreadPollRate(benchmark::State& state)
-{
-	PollSetup setup(false);
-	if (setup.browser == nullptr) {
-		state.SkipWithError("the stand-in browser did not start");
-		return;
-	}
 	struct Shared {
-		WindowScanner* scanner;
 		std::atomic<bool> stop{false};
-		std::atomic<int64_t> polls{0};
-		std::atomic<int64_t> allocations{0};
-	};
-	WindowScanner scanner(setup.settings, setup.rules, kBrowserSuite,
-		setup.notices);
-	for (auto _ : state) {
-		Shared shared;
-		shared.scanner = &scanner;
-		thread_id thread = spawn_thread([](void* data) -> status_t {
-			Shared* shared = static_cast<Shared*>(data);
-			app_info record;
-			Poll(*shared->scanner, record);
-			int64_t before = sAllocations.load();
-			tCounting = true;
-			while (!shared->stop.load(std::memory_order_relaxed)) {
-				Poll(*shared->scanner, record);
-				shared->polls.fetch_add(1, std::memory_order_relaxed);
-			}
-			tCounting = false;
-			shared->allocations = sAllocations.load() - before;
-			return B_OK;
-		}, "wuffring_thread", B_LOWEST_ACTIVE_PRIORITY, &shared);
-		resume_thread(thread);
-		snooze(1000000);
-		shared.stop = true;
-		status_t result;
-		wait_for_thread(thread, &result);
-		state.counters["polls_per_second"] = (double)shared.polls.load();
-		state.counters["allocations_per_poll"] = shared.polls.load() > 0
-			? (double)shared.allocations.load() / (double)shared.polls.load() : 0;
-	}
+		std::atomic<int64> pauses{0};
+	} shared;
+	thread_id thread = spawn_thread([](void* data) -> status_t {
+		Shared* shared = static_cast<Shared*>(data);
+		while (!shared->stop.load(std::memory_order_relaxed)) {
+			snooze(1);
+			shared->pauses.fetch_add(1, std::memory_order_relaxed);
+		}
+		return B_OK;
+	}, "snooze alone", B_LOWEST_ACTIVE_PRIORITY, &shared);
+	resume_thread(thread);
+	snooze(100000);
+	int64 before = shared.pauses.load();
+	bigtime_t start = system_time();
+	snooze(kSpan);
+	double rate = (double)(shared.pauses.load() - before)
+		/ ((double)(system_time() - start) / 1e6);
+	shared.stop = true;
+	status_t result;
+	wait_for_thread(thread, &result);
+	return rate;
 }
-BENCHMARK(BM_WatcherThreadPollRate)->Iterations(1)->UseRealTime()
-	->Unit(benchmark::kMillisecond);
 
-} // namespace
+}	// namespace
 
-BENCHMARK_MAIN();
+
+int
+main()
+{
+	TestSession session("application/x-vnd.tobrel-watcher-bench");
+	RegistrarGuard registrar(session.Environment());
+	SharedCounts counts(session.Environment().Root() + "/watcher.counts");
+	if (!counts.IsValid()) {
+		fprintf(stderr, "watcher_allocations: no file for the counts\n");
+		return 1;
+	}
+	WriteTobrelFiles(session, ListingSettings(true));
+	TobrelProgram tobrel(session, TobrelLaunch::Through({"/usr/bin/env",
+		"LD_PRELOAD=" + BinaryPath("libbench_watcher_counter.so"),
+		"TOBREL_COUNT_FILE=" + counts.Path()}));
+	if (!tobrel.Started()) {
+		fprintf(stderr, "watcher_allocations: tobrel did not start\n");
+		return 1;
+	}
+	BrowserSim unlisted(session, WindowArgs("News", 640, 480), 1,
+		kUnlistedSignature, BrowserSim::Log::kNone);
+	BrowserSim listed(session, WindowArgs("News", 640, 480), 1,
+		kBrowserSignature, BrowserSim::Log::kNone);
+	if (!unlisted.Started() || !listed.Started()) {
+		fprintf(stderr, "watcher_allocations: a stand-in did not start\n");
+		return 1;
+	}
+
+	std::vector<double> unlistedAllocations, unlistedRate;
+	std::vector<double> listedAllocations, listedRate;
+	std::vector<double> aloneRate;
+	for (int round = 0; round < kRounds; round++) {
+		for (BrowserSim* browser : { &unlisted, &listed }) {
+			if (!browser->Activate() || !browser->WaitUntilActive(10.0)) {
+				fprintf(stderr, "watcher_allocations: cannot activate a"
+					" stand-in\n");
+				return 1;
+			}
+			// The first poll in the state may set up what lasts (a
+			// connection).
+			snooze(100000);
+			Span span = Measure(counts);
+			bool isListed = browser == &listed;
+			(isListed ? listedAllocations : unlistedAllocations)
+				.push_back(span.allocationsPerPoll);
+			(isListed ? listedRate : unlistedRate).push_back(span.pollsPerSecond);
+		}
+		aloneRate.push_back(SnoozeAloneRate());
+	}
+	if (counts.Pauses() == 0) {
+		fprintf(stderr, "watcher_allocations: the watcher thread was never"
+			" seen to pause (is the counter preloaded?)\n");
+		return 1;
+	}
+
+	printf("tobrel's watcher thread, the median of %d spans of %.1f s:\n",
+		kRounds, kSpan / 1e6);
+	printf("  unlisted application active: %.2f allocations a poll, %.0f"
+		" polls a second\n", Median(unlistedAllocations), Median(unlistedRate));
+	printf("  listed browser of 1 window active: %.2f allocations a poll,"
+		" %.0f polls a second\n", Median(listedAllocations), Median(listedRate));
+	printf("  a thread at the same priority that only calls snooze(1): %.0f"
+		" pauses a second\n", Median(aloneRate));
+	return 0;
+}

@@ -1,23 +1,32 @@
-// How fast the watcher closes a nag window: from the moment it opens in the
-// active, listed stand-in browser (ten ordinary windows open already) to the
-// moment its quit request arrives there, both read on the stand-in's
-// monotonic clock. The baseline, measured in the same run, is the raw round
-// trip of one byte over a Unix socket between two threads: the floor under
-// every request of a scan.
-#include <sys/socket.h>
-#include <unistd.h>
-
+// How fast the watcher closes a nag window, with 10, 100 and 1,000 windows
+// open in the active, listed stand-in browser (the nag window the last of
+// them). Both times are read on the stand-in's monotonic clock, from its
+// log of the window counts and the quit requests:
+// - the reaction: from the moment the nag window is shown to the moment
+//   its quit request arrives;
+// - the scan: from the window count that began the scan which closed it to
+//   that quit request. A scan of N windows is 1 + 3N requests (the count,
+//   then the suites, title and frame of each window), so it is counted in
+//   raw cross-process round trips: a 64-byte request and answer over a
+//   SOCK_SEQPACKET socket pair between this process and a child, measured
+//   beside each size, between its nag windows, where the processes run as
+//   the watcher and the stand-in do.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
-#include <thread>
+#include <string>
+#include <vector>
 
-#include <benchmark/benchmark.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <OS.h>
 
 #include "BrowserSim.h"
+#include "Processors.h"
+#include "RegistrarGuard.h"
 #include "ScriptingRequests.h"
 #include "Statistics.h"
 #include "TestSession.h"
@@ -25,76 +34,78 @@
 
 namespace {
 
-const int kOrdinaryWindows = 10;
+struct Size {
+	int windows;		// in all, the nag window among them
+	int nagWindows;		// how many are opened and closed
+};
+const Size kSizes[] = { { 10, 300 }, { 100, 60 }, { 1000, 15 } };
+const int kRawTripsPerNag = 200;
 
 
-// A socket pair between this thread and one that sends back every byte it
-// reads: the raw round trip.
-class EchoPair {
+// A child process that answers every 64 bytes with 64 bytes: the raw round
+// trip.
+class EchoProcess {
 public:
-	EchoPair()
+	EchoProcess()
 	{
-		if (socketpair(AF_UNIX, SOCK_STREAM, 0, fPair) != 0)
+		int pair[2];
+		if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
 			return;
-		fEcho = std::thread([this] {
-			char byte;
-			while (read(fPair[1], &byte, 1) == 1) {
-				if (write(fPair[1], &byte, 1) != 1)
+		fPid = fork();
+		if (fPid == 0) {
+			close(pair[0]);
+			char buffer[64];
+			while (read(pair[1], buffer, sizeof(buffer)) == sizeof(buffer)) {
+				if (write(pair[1], buffer, sizeof(buffer)) != sizeof(buffer))
 					break;
 			}
-		});
+			_exit(0);
+		}
+		close(pair[1]);
+		fSocket = pair[0];
 	}
 
-	~EchoPair()
+	~EchoProcess()
 	{
-		if (!fEcho.joinable())
-			return;
-		shutdown(fPair[0], SHUT_RDWR);
-		close(fPair[0]);
-		fEcho.join();
-		close(fPair[1]);
+		if (fSocket >= 0)
+			close(fSocket);
+		if (fPid > 0)
+			waitpid(fPid, nullptr, 0);
 	}
 
-	bool IsValid() const { return fEcho.joinable(); }
+	bool IsValid() const { return fPid > 0 && fSocket >= 0; }
 
-	bool RoundTrip()
+	// Times round trips, in microseconds, into times.
+	void Measure(int count, std::vector<double>* times)
 	{
-		char byte = 'x';
-		return write(fPair[0], &byte, 1) == 1 && read(fPair[0], &byte, 1) == 1;
+		char buffer[64] = "request";
+		for (int i = 0; i < count; i++) {
+			auto start = std::chrono::steady_clock::now();
+			if (write(fSocket, buffer, sizeof(buffer)) != sizeof(buffer)
+				|| read(fSocket, buffer, sizeof(buffer)) != sizeof(buffer))
+				return;
+			times->push_back(std::chrono::duration<double, std::micro>(
+				std::chrono::steady_clock::now() - start).count());
+		}
 	}
 
 private:
-	int fPair[2] = {-1, -1};
-	std::thread fEcho;
+	pid_t fPid = -1;
+	int fSocket = -1;
 };
 
 
-// Median of many one-byte round trips over a socket pair, in microseconds.
-double
-MedianSocketRoundTrip(int rounds)
-{
-	EchoPair pair;
-	if (!pair.IsValid())
-		return 0;
-	std::vector<double> times;
-	for (int i = 0; i < rounds; i++) {
-		bigtime_t start = system_time();
-		if (!pair.RoundTrip())
-			break;
-		times.push_back((double)(system_time() - start));
-	}
-	return Percentile(times, 0.5);
-}
-
-
-// Follows the stand-in's log (lines "TIME CODE SPECIFIERS FIELDS").
+// Follows the stand-in's log of window counts and quit requests (lines
+// "TIME CODE SPECIFIERS FIELDS").
 class LogFollower {
 public:
 	explicit LogFollower(const std::string& path) : fPath(path) {}
 
-	// The time of the first quit request for the window index that
-	// arrived at or after since; waits at most a few seconds.
-	bigtime_t QuitRequestTime(int32 index, bigtime_t since)
+	// The quit request for the window index that arrived at or after since,
+	// and the window count that began its scan; waits at most ten seconds.
+	// False when none came.
+	bool FindQuit(int32 index, bigtime_t since, bigtime_t* scanStart,
+		bigtime_t* quit)
 	{
 		std::string wanted = "_QRQ Window[" + std::to_string(index) + "]";
 		bigtime_t deadline = system_time() + 10000000;
@@ -102,12 +113,17 @@ public:
 			std::string line;
 			while (NextLine(&line)) {
 				long long time = atoll(line.c_str());
-				if (time >= since && line.find(wanted) != std::string::npos)
-					return time;
+				if (line.find(" PCNT ") != std::string::npos)
+					fLastCount = time;
+				else if (time >= since && line.find(wanted) != std::string::npos) {
+					*scanStart = fLastCount;
+					*quit = time;
+					return true;
+				}
 			}
 			snooze(200);
 		}
-		return -1;
+		return false;
 	}
 
 private:
@@ -123,52 +139,41 @@ private:
 
 	std::string fPath;
 	std::streamoff fOffset = 0;
+	bigtime_t fLastCount = -1;
 };
 
 
-void
-BM_RawSocketRoundTrip(benchmark::State& state)
+struct Figures {
+	std::vector<double> reactions;
+	std::vector<double> scans;
+	std::vector<double> rawTrips;
+};
+
+
+bool
+MeasureSize(const TestSession& session, const Size& size, Figures* figures)
 {
-	EchoPair pair;
-	if (!pair.IsValid()) {
-		state.SkipWithError("no socket pair");
-		return;
-	}
-	for (auto _ : state) {
-		if (!pair.RoundTrip())
-			break;
-	}
-}
-BENCHMARK(BM_RawSocketRoundTrip)->Unit(benchmark::kMicrosecond);
-
-
-void
-BM_NagWindowReaction(benchmark::State& state)
-{
-	TestSession session("application/x-vnd.tobrel-watcher-bench");
-	std::unique_ptr<TobrelProgram> watcher = StartWatchingTheBrowser(session);
-	if (watcher == nullptr) {
-		state.SkipWithError("the watcher program did not start");
-		return;
-	}
-
-	std::vector<std::string> arguments = {"--log-times"};
-	for (int i = 0; i < kOrdinaryWindows; i++) {
-		std::vector<std::string> window = {"--window",
-			"Page " + std::to_string(i + 1), "0", "0", "640", "480"};
+	int ordinary = size.windows - 1;
+	std::vector<std::string> arguments = {"--log-times", "--log-codes",
+		"PCNT,_QRQ"};
+	for (int i = 0; i < ordinary; i++) {
+		std::vector<std::string> window = WindowArgs(
+			("Page " + std::to_string(i + 1)).c_str(), 640, 480);
 		arguments.insert(arguments.end(), window.begin(), window.end());
 	}
-	std::unique_ptr<BrowserSim> browser = StartActiveBrowser(session, arguments,
-		kOrdinaryWindows, BrowserSim::Log::kKept);
-	if (browser == nullptr) {
-		state.SkipWithError("the stand-in browser did not start");
-		return;
+	BrowserSim browser(session, arguments, ordinary, kBrowserSignature,
+		BrowserSim::Log::kKept);
+	if (!browser.Started() || !browser.WaitUntilActive()) {
+		fprintf(stderr, "watcher_reaction: the stand-in browser with %d"
+			" windows did not start\n", ordinary);
+		return false;
 	}
+	EchoProcess echo;
+	if (!echo.IsValid())
+		return false;
 
-	double roundTrip = MedianSocketRoundTrip(20000);
-	LogFollower log(browser->LogPath());
-	std::vector<double> reactions;
-	for (auto _ : state) {
+	LogFollower log(browser.LogPath());
+	for (int i = 0; i < size.nagWindows; i++) {
 		BMessage open('bsop');
 		open.AddString("title", "Special offer");
 		open.AddRect("frame", BRect(100, 100, 500, 400));
@@ -178,34 +183,76 @@ BM_NagWindowReaction(benchmark::State& state)
 		if (Script(kBrowserSignature, open, &reply) != B_OK
 			|| reply.FindInt64("shown", &shown) != B_OK
 			|| reply.FindInt32("index", &index) != B_OK) {
-			state.SkipWithError("the stand-in did not open a window");
-			return;
+			fprintf(stderr, "watcher_reaction: the stand-in did not open a"
+				" window\n");
+			return false;
 		}
-		bigtime_t quit = log.QuitRequestTime(index, shown);
-		if (quit < 0) {
-			state.SkipWithError("the nag window was not closed");
-			return;
+		bigtime_t scanStart;
+		bigtime_t quit;
+		if (!log.FindQuit(index, shown, &scanStart, &quit)) {
+			fprintf(stderr, "watcher_reaction: the nag window was not"
+				" closed\n");
+			return false;
 		}
-		double reaction = (double)(quit - shown);
-		reactions.push_back(reaction);
-		state.SetIterationTime(reaction / 1e6);
+		figures->reactions.push_back((double)(quit - shown));
+		if (scanStart >= 0)
+			figures->scans.push_back((double)(quit - scanStart));
 		// Gone before the next one opens.
-		WaitUntil([] {
-			return CountWindows(kBrowserSignature) == kOrdinaryWindows;
-		}, 10.0);
+		WaitUntil([&] { return browser.CountWindows() == ordinary; }, 10.0);
+		echo.Measure(kRawTripsPerNag, &figures->rawTrips);
 	}
-
-	double median = Percentile(reactions, 0.5);
-	double p99 = Percentile(reactions, 0.99);
-	state.counters["median_us"] = median;
-	state.counters["p99_us"] = p99;
-	state.counters["socket_round_trip_us"] = roundTrip;
-	state.counters["median_in_round_trips"] = roundTrip > 0 ? median / roundTrip : 0;
-	state.counters["p99_in_round_trips"] = roundTrip > 0 ? p99 / roundTrip : 0;
+	return true;
 }
-BENCHMARK(BM_NagWindowReaction)->Iterations(300)->UseManualTime()
-	->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}	// namespace
 
-BENCHMARK_MAIN();
+
+int
+main()
+{
+	TestSession session("application/x-vnd.tobrel-watcher-bench");
+	RegistrarGuard registrar(session.Environment());
+	std::unique_ptr<TobrelProgram> watcher = StartWatchingTheBrowser(session);
+	if (watcher == nullptr) {
+		fprintf(stderr, "watcher_reaction: the watcher program did not start\n");
+		return 1;
+	}
+	printf("load before: %s\n", LoadAverages().c_str());
+
+	std::vector<Figures> all(std::size(kSizes));
+	for (size_t i = 0; i < std::size(kSizes); i++) {
+		if (!MeasureSize(session, kSizes[i], &all[i]))
+			return 1;
+		// The watcher's own window is active again while the next stand-in
+		// starts.
+		watcher->Activate();
+	}
+	printf("load after: %s\n\n", LoadAverages().c_str());
+
+	printf("%8s %6s %12s %12s %12s %12s %12s %10s\n", "windows", "nags",
+		"reaction", "p99", "scan", "raw trip", "scan in", "goal");
+	printf("%8s %6s %12s %12s %12s %12s %12s %10s\n", "", "", "median us",
+		"us", "median us", "median us", "1+3N trips", "");
+	for (size_t i = 0; i < std::size(kSizes); i++) {
+		const Figures& f = all[i];
+		double raw = Median(f.rawTrips);
+		double scan = Median(f.scans);
+		double trips = raw * (1 + 3.0 * kSizes[i].windows);
+		printf("%8d %6zu %12.0f %12.0f %12.0f %12.2f %12.2f %10s\n",
+			kSizes[i].windows, f.reactions.size(), Median(f.reactions),
+			Percentile(f.reactions, 0.99), scan, raw,
+			trips > 0 ? scan / trips : 0, "<= 1.5");
+	}
+	const Figures& ten = all[0];
+	printf("\ngoal figures\n");
+	printf("  reaction with 10 windows: median %.2f ms (goal at most 2 ms),"
+		" 99th percentile %.2f ms (goal at most 16 ms)\n",
+		Median(ten.reactions) / 1000, Percentile(ten.reactions, 0.99) / 1000);
+	for (size_t i = 0; i < std::size(kSizes); i++) {
+		double trips = Median(all[i].rawTrips) * (1 + 3.0 * kSizes[i].windows);
+		printf("  the scan that closes the nag with %d windows: %.2f times"
+			" 1 + 3N raw round trips (goal at most 1.5)\n", kSizes[i].windows,
+			trips > 0 ? Median(all[i].scans) / trips : 0);
+	}
+	return 0;
+}

@@ -89,6 +89,22 @@ ProcessorTime(pid_t pid, pid_t thread)
 }
 
 
+int64
+ProcessProcessorTime(pid_t pid)
+{
+	std::vector<ThreadInfo> threads = ThreadsOf(pid);
+	if (threads.empty())
+		return -1;
+	int64 total = 0;
+	for (const ThreadInfo& thread : threads) {
+		int64 time = ProcessorTime(pid, thread.id);
+		if (time > 0)
+			total += time;
+	}
+	return total;
+}
+
+
 char
 ThreadState(pid_t pid, pid_t thread)
 {

@@ -25,6 +25,10 @@ pid_t ThreadNamed(pid_t pid, const std::string& name);
 // Nanoseconds the thread has spent on a processor; -1 when it cannot be
 // read.
 int64 ProcessorTime(pid_t pid, pid_t thread);
+// Nanoseconds all the threads the process has now have spent on a
+// processor (a thread that has ended no longer counts); -1 when the process
+// cannot be read.
+int64 ProcessProcessorTime(pid_t pid);
 // The thread's state letter ('R' running or ready, 'S' sleeping in a wait,
 // ...); 0 when it cannot be read.
 char ThreadState(pid_t pid, pid_t thread);
