@@ -6,11 +6,10 @@
 #include <memory>
 
 #include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "SafePoint.h"
+#include "ThreadPriority.h"
 #include "ThreadRecord.h"
 #include "ThreadRegistry.h"
 
@@ -18,23 +17,6 @@ using kits::ThreadRecord;
 using kits::ThreadRegistry;
 
 namespace {
-
-// The scheduling of a thread, applied by the thread to itself. Lowering a
-// nice value or leaving SCHED_IDLE needs a privilege the process may lack;
-// the thread then keeps what it inherited.
-void
-ApplyPriority(int32 priority)
-{
-	sched_param param = {};
-	if (priority < B_LOW_PRIORITY) {
-		sched_setscheduler(0, SCHED_IDLE, &param);
-		return;
-	}
-	sched_setscheduler(0, SCHED_OTHER, &param);
-	int nice = priority < B_NORMAL_PRIORITY ? B_NORMAL_PRIORITY - priority : 0;
-	setpriority(PRIO_PROCESS, gettid(), nice);
-}
-
 
 void*
 ThreadEntry(void* ticket)
@@ -44,7 +26,7 @@ ThreadEntry(void* ticket)
 	delete static_cast<std::shared_ptr<ThreadRecord>*>(ticket);
 
 	ThreadRecord::SetCurrent(record.get());
-	ApplyPriority(record->Priority());
+	kits::ThreadPriority::ApplyOwn(record->Priority());
 	char linuxName[16];
 	record->CopyLinuxName(linuxName, sizeof(linuxName));
 	pthread_setname_np(pthread_self(), linuxName);
