@@ -7,7 +7,8 @@
 //   uint32  magic       kFrameMagic
 //   uint8   kind        kFrameHello, kFrameRequest, kFrameReply or
 //                       kFrameChannel
-//   uint8   flags       kFrameWantsReply (requests only); no other bit
+//   uint8   flags       requests only: kFrameWantsReply, kFrameBackground;
+//                       no other bit
 //   uint16  reserved    0
 //   uint32  serial      a request's number on its connection; a reply
 //                       carries the number of the request it answers
@@ -24,6 +25,13 @@
 // nothing on every request.) Until a channel comes, replies go on the
 // connection. The registrar speaks the same frames without hello and
 // channel.
+//
+// A request from a thread that runs below B_LOW_PRIORITY carries
+// kFrameBackground: the server serves it in the background as well
+// (ThreadPriority.h), so answering it takes only idle time. A sending
+// thread keeps its requests of the two kinds on connections of their own,
+// so a connection's requests are all of one kind, and its serving thread
+// waits for the next one at that kind's priority.
 //
 // A frame that is malformed, or larger than kMaxMessageSize, cuts the
 // connection; the end that cut it carries on.
@@ -52,6 +60,7 @@ inline uint32 frame_kind_bit(uint8 kind) { return 1u << kind; }
 
 enum {
 	kFrameWantsReply = 0x1,
+	kFrameBackground = 0x2,
 };
 
 struct FrameHeader {

@@ -18,7 +18,7 @@ namespace {
 const size_t kInitialCapacity = 4096;
 const size_t kKeptCapacity = 64 * 1024;
 
-const uint8 kKnownFlags = kFrameWantsReply;
+const uint8 kKnownFlags = kFrameWantsReply | kFrameBackground;
 
 }	// namespace
 

@@ -69,7 +69,7 @@ FramedSocket::Close()
 
 
 status_t
-FramedSocket::Receive(bool* drained, Descriptors* descriptors)
+FramedSocket::Receive(bool* drained, Descriptors* descriptors, bool wait)
 {
 	size_t room;
 	char* space = fReader.Space(&room);
@@ -85,7 +85,8 @@ FramedSocket::Receive(bool* drained, Descriptors* descriptors)
 	}
 	ssize_t got;
 	do {
-		got = recvmsg(fFD, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+		got = recvmsg(fFD, &message,
+			(wait ? 0 : MSG_DONTWAIT) | MSG_CMSG_CLOEXEC);
 	} while (got < 0 && errno == EINTR);
 	if (got < 0)
 		return errno == EAGAIN ? B_WOULD_BLOCK : B_BAD_PORT_ID;

@@ -52,13 +52,16 @@ public:
 		size_t count = 0;
 	};
 
-	// Reads what the socket has now into the reader, without waiting.
-	// descriptors takes what descriptors come along; without it the kernel
-	// drops them. B_OK (drained tells that the read took all there was),
-	// B_WOULD_BLOCK when there is nothing, B_BAD_PORT_ID at the end of the
-	// stream or on an error, B_BAD_DATA when more descriptors came than
-	// there is room for (they are closed, the bytes kept).
-	status_t Receive(bool* drained, Descriptors* descriptors = nullptr);
+	// Reads what the socket has now into the reader, without waiting (or,
+	// with wait, after waiting for bytes as long as the socket's receive
+	// timeout allows, on a socket that blocks). descriptors takes what
+	// descriptors come along; without it the kernel drops them. B_OK
+	// (drained tells that the read took all there was), B_WOULD_BLOCK when
+	// there is nothing, B_BAD_PORT_ID at the end of the stream or on an
+	// error, B_BAD_DATA when more descriptors came than there is room for
+	// (they are closed, the bytes kept).
+	status_t Receive(bool* drained, Descriptors* descriptors = nullptr,
+		bool wait = false);
 
 	// Reads until a whole frame is buffered, by the deadline: B_OK (its
 	// header in header), B_TIMED_OUT, B_BAD_PORT_ID, or B_BAD_DATA for a

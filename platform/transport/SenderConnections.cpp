@@ -43,11 +43,12 @@ SenderConnections::ForgetAfterFork()
 
 
 status_t
-SenderConnections::Get(team_id team, bigtime_t deadline,
+SenderConnections::Get(team_id team, bool background, bigtime_t deadline,
 	SenderConnection** connection, bool* reused)
 {
 	ForgetAfterFork();
-	auto found = fConnections.find(team);
+	int64 key = KeyOf(team, background);
+	auto found = fConnections.find(key);
 	if (found != fConnections.end()) {
 		*connection = found->second.get();
 		*reused = true;
@@ -62,15 +63,15 @@ SenderConnections::Get(team_id team, bigtime_t deadline,
 		fConnections.erase(fConnections.begin());
 	*connection = opened.get();
 	*reused = false;
-	fConnections.emplace(team, std::move(opened));
+	fConnections.emplace(key, std::move(opened));
 	return B_OK;
 }
 
 
 void
-SenderConnections::Drop(team_id team)
+SenderConnections::Drop(team_id team, bool background)
 {
-	fConnections.erase(team);
+	fConnections.erase(KeyOf(team, background));
 }
 
 }	// namespace kits

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "FrameWriter.h"
@@ -12,14 +14,23 @@
 #include "RemoteReplyRoute.h"
 #include "ReplyFlusher.h"
 #include "ReplyRoute.h"
+#include "ThreadPriority.h"
 
 namespace kits {
 
-ServerConnection::ServerConnection(int fd, team_id peer)
+ServerConnection::ServerConnection(int fd, team_id peer, bigtime_t waitLimit)
 	:
 	fSocket(fd, frame_kind_bit(kFrameRequest) | frame_kind_bit(kFrameChannel)),
 	fPeer(peer)
 {
+	// A read that waits does so in the read itself, for at most the limit;
+	// every other call on the socket says that it does not wait.
+	int flags = fcntl(fd, F_GETFL);
+	if (flags >= 0 && (flags & O_NONBLOCK) != 0)
+		fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+	timeval limit = { (time_t)(waitLimit / 1000000),
+		(suseconds_t)(waitLimit % 1000000) };
+	setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
 }
 
 
@@ -39,17 +50,18 @@ ServerConnection::SayHello(const std::string& hello)
 }
 
 
-bool
-ServerConnection::Serve(const MessageDeliverer& deliver)
+ServerConnection::Served
+ServerConnection::Serve(const MessageDeliverer& deliver, bool wait)
 {
 	FrameReader& reader = fSocket.Reader();
 	while (true) {
 		bool drained = false;
-		status_t status = Receive(&drained);
+		status_t status = Receive(&drained, wait);
 		if (status == B_WOULD_BLOCK)
-			return true;
+			return wait ? Served::kNothing : Served::kAll;
+		wait = false;
 		if (status != B_OK)
-			return false;
+			return Served::kEnd;
 
 		FrameHeader header;
 		while ((status = reader.Peek(&header)) == B_OK) {
@@ -57,25 +69,25 @@ ServerConnection::Serve(const MessageDeliverer& deliver)
 				BMessage channel;
 				if (reader.Take(&channel) != B_OK || channel.what != kChannelCode
 					|| InstallChannel() != B_OK)
-					return false;
+					return Served::kEnd;
 				continue;
 			}
 			// A descriptor comes with its channel frame or not at all.
 			if (fPendingFD >= 0)
-				return false;
+				return Served::kEnd;
 			BMessage* message = new BMessage;
 			if (reader.Take(message) != B_OK) {
 				delete message;
-				return false;
+				return Served::kEnd;
 			}
 			Deliver(header, message, deliver);
 		}
 		if (status != B_WOULD_BLOCK)
-			return false;
+			return Served::kEnd;
 		// A short read took all there was; whoever waits for the
 		// connection again hears of anything that came since.
 		if (drained)
-			return true;
+			return Served::kAll;
 	}
 }
 
@@ -89,15 +101,17 @@ ServerConnection::Deliver(const FrameHeader& header, BMessage* message,
 		route = std::make_shared<RemoteReplyRoute>(shared_from_this(),
 			header.serial);
 	MessageAccess::SetDelivered(*message, std::move(route), fPeer, true);
+	ThreadPriority::Current().ServeInBackground(
+		(header.flags & kFrameBackground) != 0);
 	deliver(message, header.token);
 }
 
 
 status_t
-ServerConnection::Receive(bool* drained)
+ServerConnection::Receive(bool* drained, bool wait)
 {
 	FramedSocket::Descriptors passed;
-	status_t status = fSocket.Receive(drained, &passed);
+	status_t status = fSocket.Receive(drained, &passed, wait);
 	// Descriptors that came along are closed unless they are the one
 	// expected.
 	for (size_t i = 0; i < passed.count; i++) {

@@ -10,6 +10,14 @@
 // descriptor is never reused under a writer. Nothing here knows how the
 // connections are waited for: TransportServer's pool does that for the
 // teams of this process, and another server may do it its own way.
+//
+// Every request is handed on under the priority of the thread that sent
+// it: one that came with kFrameBackground in the background
+// (ThreadPriority::ServeInBackground), any other under the serving thread's
+// own. The serving thread stays so after the request, so that a thread that
+// waits for the connection's next request waits at the sender's priority;
+// whoever stops serving the connection gives the thread its own priority
+// back.
 #ifndef _KITS_SERVER_CONNECTION_H
 #define _KITS_SERVER_CONNECTION_H
 
@@ -38,8 +46,9 @@ typedef std::function<status_t(BMessage* message, int32 token)>
 class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
 public:
 	// fd: a connection that UnixListener::Accept gave; peer: the sender's
-	// process, its team.
-	ServerConnection(int fd, team_id peer);
+	// process, its team. A Serve that waits waits at most waitLimit for the
+	// next bytes.
+	ServerConnection(int fd, team_id peer, bigtime_t waitLimit);
 	~ServerConnection();
 
 	ServerConnection(const ServerConnection&) = delete;
@@ -52,10 +61,17 @@ public:
 	// at once: the first thing on a new connection.
 	status_t SayHello(const std::string& hello);
 
+	enum class Served {
+		kAll,		// everything that had come is served
+		kNothing,	// the wait for bytes ended with none
+		kEnd,		// closed, cut or malformed: the connection is to go
+	};
 	// Reads what has come and serves it: the reply channel, and every whole
-	// request, handed to deliver. True when the connection is to be waited
-	// for again; false when it is to be dropped (closed, cut, malformed).
-	bool Serve(const MessageDeliverer& deliver);
+	// request, handed to deliver. With wait, the first read waits for the
+	// next bytes, up to the wait limit: a sender that waits for each reply
+	// sends its next request on the same connection a moment later, which
+	// is then read without a poll and its wake-up.
+	Served Serve(const MessageDeliverer& deliver, bool wait = false);
 
 	// Writes a whole frame under the write lock, without waiting: what the
 	// socket does not take at once is kept back, behind anything kept
@@ -84,7 +100,7 @@ private:
 	// Reads what the socket has, with any descriptor that comes along (only
 	// the sender's reply channel may). As FramedSocket::Receive; B_BAD_DATA
 	// for descriptors out of place.
-	status_t Receive(bool* drained);
+	status_t Receive(bool* drained, bool wait);
 	// Takes the descriptor that came with a channel frame as the channel
 	// replies go on: it must be a Unix stream socket whose other end the
 	// sender itself holds. B_BAD_DATA otherwise (the connection is to be

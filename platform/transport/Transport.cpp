@@ -9,6 +9,7 @@
 #include "SafePoint.h"
 #include "SenderConnections.h"
 #include "SocketWait.h"
+#include "ThreadPriority.h"
 #include "TransportServer.h"
 
 namespace kits {
@@ -33,16 +34,16 @@ SignatureMatches(const char* wanted, const std::string& actual)
 // connections and the frame, never the caller's messages.
 status_t
 Exchange(team_id team, const char* signature, std::string& frame,
-	bool wantsReply, bigtime_t deliveryDeadline, bigtime_t replyTimeout,
-	SenderConnection** used)
+	bool wantsReply, bool background, bigtime_t deliveryDeadline,
+	bigtime_t replyTimeout, SenderConnection** used)
 {
 	SenderConnections& connections = SenderConnections::ForThisThread();
 	SenderConnection* connection = nullptr;
 	uint32 serial = 0;
 	for (int attempt = 0; ; attempt++) {
 		bool reused = false;
-		status_t status = connections.Get(team, deliveryDeadline, &connection,
-			&reused);
+		status_t status = connections.Get(team, background, deliveryDeadline,
+			&connection, &reused);
 		if (status != B_OK)
 			return status;
 		if (!SignatureMatches(signature, connection->Signature()))
@@ -54,7 +55,7 @@ Exchange(team_id team, const char* signature, std::string& frame,
 		if (status == B_OK)
 			break;
 		// A frame written in part spoils the stream: the connection goes.
-		connections.Drop(team);
+		connections.Drop(team, background);
 		// A kept connection that the server has closed meanwhile is
 		// replaced once, as long as nothing of the request went out.
 		if (reused && written == 0 && status == B_BAD_PORT_ID && attempt == 0)
@@ -74,7 +75,7 @@ Exchange(team_id team, const char* signature, std::string& frame,
 	// comes.
 	if (status == B_TIMED_OUT)
 		return B_TIMED_OUT;
-	connections.Drop(team);
+	connections.Drop(team, background);
 	return status == B_BAD_DATA ? B_BAD_REPLY : status;
 }
 
@@ -103,9 +104,13 @@ Transport::Send(team_id team, const char* signature, int32 token,
 {
 	if (team <= 0)
 		return B_BAD_TEAM_ID;
+	// A thread below B_LOW_PRIORITY is answered in the background.
+	bool background = ThreadPriority::Current().InBackground();
+	uint8 flags = (reply != nullptr ? kFrameWantsReply : 0)
+		| (background ? kFrameBackground : 0);
 	std::string frame;
-	status_t status = FrameWriter::Compose(kFrameRequest,
-		reply != nullptr ? kFrameWantsReply : 0, 0, token, message, &frame);
+	status_t status = FrameWriter::Compose(kFrameRequest, flags, 0, token,
+		message, &frame);
 	if (status != B_OK)
 		return status;
 	bigtime_t deliveryDeadline = deadline_after(deliveryTimeout);
@@ -113,7 +118,7 @@ Transport::Send(team_id team, const char* signature, int32 token,
 	SenderConnection* connection = nullptr;
 	{
 		BlockingWait wait;
-		status = Exchange(team, signature, frame, reply != nullptr,
+		status = Exchange(team, signature, frame, reply != nullptr, background,
 			deliveryDeadline, replyTimeout, &connection);
 	}
 	if (status != B_OK || reply == nullptr)
@@ -121,7 +126,7 @@ Transport::Send(team_id team, const char* signature, int32 token,
 
 	// Out of the wait: the caller's reply message may be touched now.
 	if (connection->Socket().Reader().Take(reply) != B_OK) {
-		SenderConnections::ForThisThread().Drop(team);
+		SenderConnections::ForThisThread().Drop(team, background);
 		return B_BAD_REPLY;
 	}
 	MessageAccess::SetDelivered(*reply, nullptr, team, true);
@@ -135,15 +140,16 @@ Transport::Probe(team_id team, const char* signature)
 {
 	BlockingWait wait;
 	SenderConnections& connections = SenderConnections::ForThisThread();
+	bool background = ThreadPriority::Current().InBackground();
 	for (int attempt = 0; attempt < 2; attempt++) {
 		SenderConnection* connection = nullptr;
 		bool reused = false;
-		status_t status = connections.Get(team, deadline_after(kProbeTimeout),
-			&connection, &reused);
+		status_t status = connections.Get(team, background,
+			deadline_after(kProbeTimeout), &connection, &reused);
 		if (status != B_OK)
 			return status;
 		if (reused && !connection->LooksAlive()) {
-			connections.Drop(team);
+			connections.Drop(team, background);
 			continue;
 		}
 		return SignatureMatches(signature, connection->Signature())

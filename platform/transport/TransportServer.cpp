@@ -9,6 +9,7 @@
 
 #include "FrameWriter.h"
 #include "SocketAddress.h"
+#include "ThreadPriority.h"
 
 namespace kits {
 
@@ -180,11 +181,16 @@ TransportServer::Stop()
 	ssize_t ignored = write(fWake, &one, sizeof(one));
 	(void)ignored;
 
-	// No thread is added once fStopping is set, so this ends.
+	// No thread is added once fStopping is set, so this ends. A thread that
+	// waits on a connection for its next request sees the end of it at once.
 	std::vector<std::thread> threads;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
 		threads.swap(fThreads);
+		for (auto& entry : fWatched) {
+			if (entry.second->connection != nullptr)
+				entry.second->connection->Cut();
+		}
 	}
 	for (std::thread& thread : threads) {
 		if (thread.get_id() == std::this_thread::get_id())
@@ -292,7 +298,8 @@ TransportServer::AcceptAll(const std::shared_ptr<Endpoint>& endpoint)
 		PeerCredentials peer;
 		if (endpoint->listener.Accept(&fd, &peer) != B_OK)
 			return;
-		auto connection = std::make_shared<ServerConnection>(fd, peer.pid);
+		auto connection = std::make_shared<ServerConnection>(fd, peer.pid,
+			kWaitForNextRequest);
 		if (connection->SayHello(endpoint->hello) != B_OK)
 			continue;
 
@@ -316,14 +323,24 @@ TransportServer::AcceptAll(const std::shared_ptr<Endpoint>& endpoint)
 void
 TransportServer::ServeConnection(Watched* watched)
 {
-	bool keep = watched->connection->Serve(watched->endpoint->deliver);
+	ServerConnection& connection = *watched->connection;
+	const MessageDeliverer& deliver = watched->endpoint->deliver;
+	ServerConnection::Served served = connection.Serve(deliver);
+	// The sender of a request that waits for its reply sends its next one
+	// a moment after the reply: the thread waits for it on the connection
+	// itself (at the priority of the last one), as long as another thread
+	// waits for the rest.
+	while (served == ServerConnection::Served::kAll && fIdle.load() > 0)
+		served = connection.Serve(deliver, true);
+	// Its own priority again before it touches what the pool shares.
+	ThreadPriority::Current().ServeInBackground(false);
 	fIdle.fetch_add(1);
-	if (!keep) {
+	if (served == ServerConnection::Served::kEnd) {
 		Drop(watched);
 		return;
 	}
 	std::lock_guard<std::mutex> armed(watched->armLock);
-	Rearm(watched->connection->FD(), watched);
+	Rearm(connection.FD(), watched);
 }
 
 

@@ -11,9 +11,18 @@
 // Every socket is registered with EPOLLONESHOT, so one thread at a time
 // serves it and a connection's messages are delivered in order. A thread
 // that takes a request delivers the message itself (the application's
-// deliverer may run the handler right there). Since a handler may block,
-// the pool keeps one thread waiting in epoll: when the last idle one takes
-// work it starts another, up to kMaxThreads.
+// deliverer may run the handler right there), under the priority of the
+// thread that sent it (ServerConnection.h): a request from a thread below
+// B_LOW_PRIORITY is served in the background, in every endpoint alike.
+// Then the thread waits on the connection itself for a while
+// (kWaitForNextRequest) before it hands it back to epoll: a sender that
+// waits for every reply sends its next request a moment later, which then
+// costs neither a rearm nor a wake-up through epoll, and a sender in the
+// background is waited for in the background. Since a handler may block
+// and a thread may wait on a connection, the pool keeps one thread waiting
+// in epoll: when the last idle one takes work it starts another, up to
+// kMaxThreads; a thread waits on a connection only while another one
+// waits in epoll.
 #ifndef _KITS_TRANSPORT_SERVER_H
 #define _KITS_TRANSPORT_SERVER_H
 
@@ -75,6 +84,7 @@ private:
 
 	static const int kInitialThreads = 2;
 	static const int kMaxThreads = 16;
+	static const bigtime_t kWaitForNextRequest = 20000;
 
 	std::mutex fLock;		// guards everything below but fIdle
 	bool fStopping = false;
