@@ -18,7 +18,7 @@ HandlerRegistry::Default()
 int32
 HandlerRegistry::Register(BHandler* handler)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	if (fNextToken == INT32_MAX) {
 		// Two thousand million handlers: reusing a token could deliver a
 		// stranger's message to the wrong handler, so stop instead.
@@ -36,7 +36,7 @@ void
 HandlerRegistry::Unregister(int32 token)
 {
 	std::shared_ptr<LooperState> looper;
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	auto found = fHandlers.find(token);
 	if (found == fHandlers.end())
 		return;
@@ -51,7 +51,7 @@ HandlerRegistry::Unregister(int32 token)
 void
 HandlerRegistry::SetLooper(int32 token, std::shared_ptr<LooperState> looper)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	auto found = fHandlers.find(token);
 	if (found != fHandlers.end())
 		found->second.looper.swap(looper);
@@ -61,7 +61,7 @@ HandlerRegistry::SetLooper(int32 token, std::shared_ptr<LooperState> looper)
 std::shared_ptr<LooperState>
 HandlerRegistry::LooperOf(int32 token) const
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	auto found = fHandlers.find(token);
 	return found != fHandlers.end() ? found->second.looper : nullptr;
 }
@@ -70,7 +70,7 @@ HandlerRegistry::LooperOf(int32 token) const
 BHandler*
 HandlerRegistry::HandlerFor(int32 token) const
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	auto found = fHandlers.find(token);
 	return found != fHandlers.end() ? found->second.handler : nullptr;
 }
@@ -80,7 +80,7 @@ bool
 HandlerRegistry::Locate(const BHandler* handler, int32* token,
 	std::shared_ptr<LooperState>* looper) const
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	auto byAddress = fTokens.find(handler);
 	if (byAddress == fTokens.end())
 		return false;

@@ -14,6 +14,8 @@
 
 #include <SupportDefs.h>
 
+#include "InheritingMutex.h"
+
 class BHandler;
 
 namespace kits {
@@ -48,7 +50,7 @@ private:
 		std::shared_ptr<LooperState> looper;
 	};
 
-	mutable std::mutex fLock;
+	mutable InheritingMutex fLock;
 	std::unordered_map<int32, Entry> fHandlers;
 	std::unordered_map<const BHandler*, int32> fTokens;
 	int32 fNextToken = 1;

@@ -7,7 +7,7 @@ namespace kits {
 status_t
 LocalReplyRoute::Deliver(const BMessage& reply)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	if (fHasReply)
 		return B_BAD_REPLY;
 	fReply = reply;
@@ -20,7 +20,7 @@ LocalReplyRoute::Deliver(const BMessage& reply)
 status_t
 LocalReplyRoute::Wait(bigtime_t timeout)
 {
-	std::unique_lock<std::mutex> guard(fLock);
+	std::unique_lock<InheritingMutex> guard(fLock);
 	auto arrived = [this] { return fHasReply; };
 	if (timeout == B_INFINITE_TIMEOUT) {
 		fArrived.wait(guard, arrived);
@@ -35,7 +35,7 @@ LocalReplyRoute::Wait(bigtime_t timeout)
 void
 LocalReplyRoute::TakeReply(BMessage* reply)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	*reply = fReply;
 	MessageAccess::SetIsReply(*reply, true);
 }

@@ -7,11 +7,12 @@
 #ifndef _KITS_LOCAL_REPLY_ROUTE_H
 #define _KITS_LOCAL_REPLY_ROUTE_H
 
-#include <condition_variable>
 #include <mutex>
 
 #include <Message.h>
 
+#include "InheritingCondition.h"
+#include "InheritingMutex.h"
 #include "ReplyRoute.h"
 
 namespace kits {
@@ -27,8 +28,8 @@ public:
 	void TakeReply(BMessage* reply);
 
 private:
-	std::mutex fLock;
-	std::condition_variable fArrived;
+	InheritingMutex fLock;
+	InheritingCondition fArrived;
 	bool fHasReply = false;
 	BMessage fReply;
 };

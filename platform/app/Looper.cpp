@@ -15,6 +15,7 @@
 #include "MessageDelivery.h"
 #include "SafePoint.h"
 #include "Scripting.h"
+#include "ThreadPriority.h"
 
 using namespace kits;
 
@@ -412,8 +413,12 @@ void
 BLooper::Loop()
 {
 	std::shared_ptr<LooperState> state = fState;
+	ThreadPriority& priority = ThreadPriority::Current();
 	QueuedMessage next;
 	while (state->NextMessage(&next)) {
+		// Also on into the looper its specifiers lead to.
+		if (next.background)
+			priority.ServeInBackground(true);
 		Forwarding forward;
 		DispatchOne(next.message, next.token, &forward);
 		state->Unlock();
@@ -421,6 +426,8 @@ BLooper::Loop()
 			MessageDelivery::Hand(std::move(forward.target), forward.message,
 				forward.token, true);
 		}
+		if (next.background)
+			priority.ServeInBackground(false);
 	}
 }
 

@@ -17,7 +17,7 @@ LooperRegistry::Default()
 void
 LooperRegistry::Add(const BLooper* looper, std::shared_ptr<LooperState> state)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	fLoopers[looper] = std::move(state);
 }
 
@@ -27,7 +27,7 @@ LooperRegistry::Remove(const BLooper* looper)
 {
 	std::shared_ptr<LooperState> removed;
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		std::lock_guard<InheritingMutex> guard(fLock);
 		auto found = fLoopers.find(looper);
 		if (found == fLoopers.end())
 			return;
@@ -41,7 +41,7 @@ LooperRegistry::Remove(const BLooper* looper)
 std::shared_ptr<LooperState>
 LooperRegistry::Find(const BLooper* looper) const
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	auto found = fLoopers.find(looper);
 	return found != fLoopers.end() ? found->second : nullptr;
 }
@@ -52,7 +52,7 @@ LooperRegistry::SetApplication(std::shared_ptr<LooperState> state,
 	const char* signature)
 {
 	std::shared_ptr<LooperState> previous;
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	previous = std::move(fApplication);
 	fApplication = std::move(state);
 	fApplicationSignature = signature != NULL ? signature : "";
@@ -62,7 +62,7 @@ LooperRegistry::SetApplication(std::shared_ptr<LooperState> state,
 std::shared_ptr<LooperState>
 LooperRegistry::Application() const
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	return fApplication;
 }
 
@@ -70,7 +70,7 @@ LooperRegistry::Application() const
 bool
 LooperRegistry::IsApplicationSignature(const char* signature) const
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	return fApplication != nullptr && signature != NULL
 		&& strcasecmp(signature, fApplicationSignature.c_str()) == 0;
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "InheritingMutex.h"
+
 class BLooper;
 
 namespace kits {
@@ -40,7 +42,7 @@ public:
 private:
 	LooperRegistry() = default;
 
-	mutable std::mutex fLock;
+	mutable InheritingMutex fLock;
 	std::unordered_map<const BLooper*, std::shared_ptr<LooperState>> fLoopers;
 	std::shared_ptr<LooperState> fApplication;
 	std::string fApplicationSignature;

@@ -9,6 +9,7 @@
 
 #include "ReplyRoute.h"
 #include "SafePoint.h"
+#include "ThreadPriority.h"
 
 namespace kits {
 
@@ -56,7 +57,7 @@ status_t
 LooperState::Lock(bigtime_t timeout)
 {
 	const thread_id self = current_thread_id();
-	std::unique_lock<std::mutex> guard(fMutex);
+	std::unique_lock<InheritingMutex> guard(fMutex);
 	if (fClosed)
 		return B_BAD_VALUE;
 	if (fOwner == self) {
@@ -64,13 +65,20 @@ LooperState::Lock(bigtime_t timeout)
 		return B_OK;
 	}
 
-	auto available = [this] { return fOwner < 0 || fClosed; };
+	// Looked at again on every wake-up, since the owner may have changed:
+	// an owner serving in the background is lifted while this one waits.
+	auto available = [this] {
+		if (fOwner < 0 || fClosed)
+			return true;
+		ThreadPriority::LiftHolderFor(fOwnerPriority);
+		return false;
+	};
 	if (!available()) {
 		fLockWaiters++;
 		if (timeout == B_INFINITE_TIMEOUT) {
 			fLockFree.wait(guard, available);
 		} else {
-			auto deadline = std::chrono::steady_clock::now()
+			auto deadline = InheritingCondition::Clock::now()
 				+ std::chrono::microseconds(timeout > 0 ? timeout : 0);
 			fLockFree.wait_until(guard, deadline, available);
 		}
@@ -80,16 +88,24 @@ LooperState::Lock(bigtime_t timeout)
 		return B_BAD_VALUE;
 	if (fOwner >= 0)
 		return B_TIMED_OUT;
+	TakeLock(self);
+	return B_OK;
+}
+
+
+void
+LooperState::TakeLock(thread_id self)
+{
 	fOwner = self;
 	fOwnerCount = 1;
-	return B_OK;
+	fOwnerPriority = &ThreadPriority::Current();
 }
 
 
 void
 LooperState::Unlock()
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	std::lock_guard<InheritingMutex> guard(fMutex);
 	if (fOwner != current_thread_id()) {
 		// Letting go of a lock one does not hold is a fault of the caller;
 		// the lock stays with its owner.
@@ -98,6 +114,7 @@ LooperState::Unlock()
 	}
 	if (--fOwnerCount == 0) {
 		fOwner = -1;
+		fOwnerPriority = nullptr;
 		LockReleased();
 	}
 }
@@ -106,11 +123,12 @@ LooperState::Unlock()
 void
 LooperState::UnlockAll()
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	std::lock_guard<InheritingMutex> guard(fMutex);
 	if (fOwner != current_thread_id())
 		return;
 	fOwner = -1;
 	fOwnerCount = 0;
+	fOwnerPriority = nullptr;
 	LockReleased();
 }
 
@@ -118,7 +136,7 @@ LooperState::UnlockAll()
 bool
 LooperState::IsLockedByCaller() const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	std::lock_guard<InheritingMutex> guard(fMutex);
 	return fOwner == current_thread_id();
 }
 
@@ -126,7 +144,7 @@ LooperState::IsLockedByCaller() const
 thread_id
 LooperState::LockingThread() const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	std::lock_guard<InheritingMutex> guard(fMutex);
 	return fOwner;
 }
 
@@ -134,7 +152,7 @@ LooperState::LockingThread() const
 int32
 LooperState::CountLocks() const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	std::lock_guard<InheritingMutex> guard(fMutex);
 	return fOwnerCount;
 }
 
@@ -144,17 +162,23 @@ LooperState::Deliver(BMessage* message, int32 token, bool mayTakeNow,
 	bool* takeNow)
 {
 	*takeNow = false;
+	bool background = ThreadPriority::Current().ServesInBackground();
 	{
-		std::lock_guard<std::mutex> guard(fMutex);
+		std::lock_guard<InheritingMutex> guard(fMutex);
 		if (!fClosed) {
 			if (mayTakeNow && fRunning && !fQuitAsked && fOwner < 0
 				&& fQueue.empty()) {
-				fOwner = current_thread_id();
-				fOwnerCount = 1;
+				TakeLock(current_thread_id());
 				*takeNow = true;
 				return B_OK;
 			}
-			fQueue.push_back(QueuedMessage{message, token});
+			fQueue.push_back(QueuedMessage{message, token, background});
+			if (!background) {
+				fQueuedNotInBackground++;
+				// It waits for the lock: not for idle time.
+				if (fOwner >= 0)
+					ThreadPriority::LiftHolderFor(fOwnerPriority);
+			}
 			LoopMayGoOn();
 			return B_OK;
 		}
@@ -168,9 +192,10 @@ void
 LooperState::PutFirst(BMessage* message, int32 token)
 {
 	{
-		std::lock_guard<std::mutex> guard(fMutex);
+		std::lock_guard<InheritingMutex> guard(fMutex);
 		if (!fClosed) {
 			fQueue.push_front(QueuedMessage{message, token});
+			fQueuedNotInBackground++;
 			LoopMayGoOn();
 			return;
 		}
@@ -182,10 +207,12 @@ LooperState::PutFirst(BMessage* message, int32 token)
 BMessage*
 LooperState::Withdraw(const ReplyRoute* route)
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	std::lock_guard<InheritingMutex> guard(fMutex);
 	for (auto it = fQueue.begin(); it != fQueue.end(); ++it) {
 		if (MessageAccess::RepliesBy(*it->message, route)) {
 			BMessage* message = it->message;
+			if (!it->background)
+				fQueuedNotInBackground--;
 			fQueue.erase(it);
 			return message;
 		}
@@ -207,14 +234,17 @@ LooperState::NextMessage(QueuedMessage* next)
 	const thread_id self = current_thread_id();
 	for (;;) {
 		{
-			std::lock_guard<std::mutex> guard(fMutex);
+			std::lock_guard<InheritingMutex> guard(fMutex);
 			if (ReadyForLoop()) {
-				fOwner = self;
-				fOwnerCount = 1;
+				TakeLock(self);
 				if (fQuitAsked || fClosed)
 					return false;
 				*next = fQueue.front();
 				fQueue.pop_front();
+				if (!next->background)
+					fQueuedNotInBackground--;
+				else if (fQueuedNotInBackground > 0)
+					next->background = false;
 				return true;
 			}
 		}
@@ -222,7 +252,7 @@ LooperState::NextMessage(QueuedMessage* next)
 		// Idle: wait outside every lock of the looper's, so that a thread
 		// suspended or parked here holds up nobody.
 		BlockingWait wait;
-		std::unique_lock<std::mutex> guard(fMutex);
+		std::unique_lock<InheritingMutex> guard(fMutex);
 		fLoopWaiting = true;
 		fLoopWake.wait(guard, [this] { return ReadyForLoop(); });
 		fLoopWaiting = false;
@@ -234,7 +264,7 @@ void
 LooperState::StartRunning(thread_id thread)
 {
 	{
-		std::lock_guard<std::mutex> guard(fMutex);
+		std::lock_guard<InheritingMutex> guard(fMutex);
 		fThread = thread;
 		fRunning = true;
 	}
@@ -245,8 +275,9 @@ LooperState::StartRunning(thread_id thread)
 bool
 LooperState::WaitUntilRunning(bigtime_t timeout)
 {
-	std::unique_lock<std::mutex> guard(fMutex);
-	fStarted.wait_for(guard, std::chrono::microseconds(timeout),
+	std::unique_lock<InheritingMutex> guard(fMutex);
+	fStarted.wait_until(guard, InheritingCondition::Clock::now()
+		+ std::chrono::microseconds(timeout),
 		[this] { return fRunning || fClosed; });
 	return fRunning && !fClosed;
 }
@@ -255,7 +286,7 @@ LooperState::WaitUntilRunning(bigtime_t timeout)
 bool
 LooperState::IsRunning() const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	std::lock_guard<InheritingMutex> guard(fMutex);
 	return fRunning;
 }
 
@@ -263,7 +294,7 @@ LooperState::IsRunning() const
 bool
 LooperState::HasThread() const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	std::lock_guard<InheritingMutex> guard(fMutex);
 	return fHasThread;
 }
 
@@ -271,7 +302,7 @@ LooperState::HasThread() const
 thread_id
 LooperState::Thread() const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	std::lock_guard<InheritingMutex> guard(fMutex);
 	return fThread;
 }
 
@@ -279,7 +310,7 @@ LooperState::Thread() const
 void
 LooperState::SetThread(thread_id thread)
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	std::lock_guard<InheritingMutex> guard(fMutex);
 	fThread = thread;
 	fHasThread = thread >= 0;
 }
@@ -288,7 +319,7 @@ LooperState::SetThread(thread_id thread)
 void
 LooperState::AdoptThread(thread_id thread)
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	std::lock_guard<InheritingMutex> guard(fMutex);
 	fThread = thread;
 }
 
@@ -296,7 +327,7 @@ LooperState::AdoptThread(thread_id thread)
 void
 LooperState::AskQuit()
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	std::lock_guard<InheritingMutex> guard(fMutex);
 	fQuitAsked = true;
 	LoopMayGoOn();
 }
@@ -305,7 +336,7 @@ LooperState::AskQuit()
 bool
 LooperState::QuitAsked() const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	std::lock_guard<InheritingMutex> guard(fMutex);
 	return fQuitAsked;
 }
 
@@ -314,12 +345,14 @@ std::deque<QueuedMessage>
 LooperState::Close()
 {
 	std::deque<QueuedMessage> left;
-	std::lock_guard<std::mutex> guard(fMutex);
+	std::lock_guard<InheritingMutex> guard(fMutex);
 	fClosed = true;
 	fRunning = false;
 	fOwner = -1;
 	fOwnerCount = 0;
+	fOwnerPriority = nullptr;
 	left.swap(fQueue);
+	fQueuedNotInBackground = 0;
 	WakeEveryone();
 	return left;
 }
@@ -328,7 +361,7 @@ LooperState::Close()
 bool
 LooperState::IsClosed() const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	std::lock_guard<InheritingMutex> guard(fMutex);
 	return fClosed;
 }
 

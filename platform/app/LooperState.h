@@ -8,16 +8,26 @@
 // loop takes the lock and the next message in one step, and a message is
 // handed over for handling at once only when the lock is free and nothing
 // waits in the queue before it.
+//
+// A thread that serves a request in the background (ThreadPriority.h) may
+// hold the lock. It never keeps a thread of normal priority waiting for
+// idle time: a thread that waits for the lock, or queues a message that is
+// not in the background while the lock is held, lifts the holder back to
+// its own priority. A message queued by a thread that served it in the
+// background is handled in the background by the loop too, unless a
+// message that is not waits behind it.
 #ifndef _KITS_LOOPER_STATE_H
 #define _KITS_LOOPER_STATE_H
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 
 #include <OS.h>
 #include <SupportDefs.h>
+
+#include "InheritingCondition.h"
+#include "InheritingMutex.h"
 
 class BLooper;
 class BMessage;
@@ -25,6 +35,7 @@ class BMessage;
 namespace kits {
 
 class ReplyRoute;
+class ThreadPriority;
 
 // The calling thread's id, without a system call after the first time.
 thread_id current_thread_id();
@@ -35,6 +46,8 @@ struct QueuedMessage {
 	// The handler it is for; kPreferredHandlerToken for the looper's
 	// preferred handler.
 	int32 token = 0;
+	// To be handled in the background (see above).
+	bool background = false;
 };
 
 class LooperState {
@@ -58,8 +71,9 @@ public:
 	// Lets go of every hold the calling thread has.
 	void UnlockAll();
 
-	// Queues a message (owned). When mayTakeNow is set, the looper runs, is
-	// not quitting, its lock is free and its queue empty, the message is not
+	// Queues a message (owned); in the background when the calling thread
+	// serves it so. When mayTakeNow is set, the looper runs, is not
+	// quitting, its lock is free and its queue empty, the message is not
 	// queued: the lock is taken for the caller and *takeNow set, and the
 	// caller handles the message and unlocks. B_BAD_VALUE (the message
 	// deleted) when the looper is gone.
@@ -74,7 +88,8 @@ public:
 
 	// The loop's side. Waits for the lock to be free and a message to be
 	// there, or a quit to be asked; takes the lock in either case. Answers
-	// false for the quit.
+	// false for the quit. next->background tells whether the message is to
+	// be handled in the background.
 	bool NextMessage(QueuedMessage* next);
 	void StartRunning(thread_id thread);
 	bool IsRunning() const;
@@ -108,6 +123,8 @@ public:
 
 private:
 	bool ReadyForLoop() const;
+	// With fMutex held: the lock goes to the calling thread.
+	void TakeLock(thread_id self);
 	// With fMutex held: after the lock was let go, a message queued or a
 	// quit asked. Each wakes only those who can go on.
 	void LockReleased();
@@ -118,15 +135,17 @@ private:
 	const int32 fLooperToken;
 	const thread_id fMaker;
 
-	mutable std::mutex fMutex;
-	std::condition_variable fLockFree;	// for threads in Lock
+	mutable InheritingMutex fMutex;
+	InheritingCondition fLockFree;	// for threads in Lock
 	int32 fLockWaiters = 0;
-	std::condition_variable fLoopWake;	// for the loop: something to take
+	InheritingCondition fLoopWake;	// for the loop: something to take
 	bool fLoopWaiting = false;
-	std::condition_variable fStarted;	// for WaitUntilRunning
+	InheritingCondition fStarted;	// for WaitUntilRunning
 	thread_id fOwner = -1;
 	int32 fOwnerCount = 0;
+	ThreadPriority* fOwnerPriority = nullptr;	// the owner's record
 	std::deque<QueuedMessage> fQueue;
+	int32 fQueuedNotInBackground = 0;
 	thread_id fThread = -1;
 	bool fHasThread = false;
 	bool fRunning = false;

@@ -16,7 +16,7 @@ WindowList::Default()
 void
 WindowList::Add(BWindow* window, const char* title)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	fWindows.push_back(Entry{window, title != NULL ? title : ""});
 	fLiveWindows++;
 }
@@ -25,7 +25,7 @@ WindowList::Add(BWindow* window, const char* title)
 void
 WindowList::SetTitle(BWindow* window, const char* title)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	for (Entry& entry : fWindows) {
 		if (entry.window == window)
 			entry.title = title != NULL ? title : "";
@@ -36,7 +36,7 @@ WindowList::SetTitle(BWindow* window, const char* title)
 bool
 WindowList::Remove(BWindow* window)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	auto found = std::find_if(fWindows.begin(), fWindows.end(),
 		[window](const Entry& entry) { return entry.window == window; });
 	if (found == fWindows.end())
@@ -50,7 +50,7 @@ void
 WindowList::Destroyed(BWindow* window)
 {
 	Remove(window);
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	fLiveWindows--;
 	fDestroyedOne.notify_all();
 }
@@ -59,7 +59,7 @@ WindowList::Destroyed(BWindow* window)
 int32
 WindowList::Count() const
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	return (int32)fWindows.size();
 }
 
@@ -67,7 +67,7 @@ WindowList::Count() const
 BWindow*
 WindowList::At(int32 index, bool fromBack) const
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	int32 count = (int32)fWindows.size();
 	if (index < 0 || index >= count)
 		return NULL;
@@ -78,7 +78,7 @@ WindowList::At(int32 index, bool fromBack) const
 bool
 WindowList::Contains(const BWindow* window) const
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	return std::any_of(fWindows.begin(), fWindows.end(),
 		[window](const Entry& entry) { return entry.window == window; });
 }
@@ -88,7 +88,7 @@ std::vector<BWindow*>
 WindowList::Snapshot() const
 {
 	std::vector<BWindow*> windows;
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	windows.reserve(fWindows.size());
 	for (const Entry& entry : fWindows)
 		windows.push_back(entry.window);
@@ -101,7 +101,7 @@ WindowList::FindByTitle(const char* title) const
 {
 	if (title == NULL)
 		return NULL;
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	for (const Entry& entry : fWindows) {
 		if (entry.title == title)
 			return entry.window;
@@ -113,8 +113,9 @@ WindowList::FindByTitle(const char* title) const
 bool
 WindowList::WaitUntilAllDestroyed(bigtime_t timeout)
 {
-	std::unique_lock<std::mutex> guard(fLock);
-	return fDestroyedOne.wait_for(guard, std::chrono::microseconds(timeout),
+	std::unique_lock<InheritingMutex> guard(fLock);
+	return fDestroyedOne.wait_until(guard, InheritingCondition::Clock::now()
+			+ std::chrono::microseconds(timeout),
 		[this] { return fLiveWindows == 0; });
 }
 

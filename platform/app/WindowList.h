@@ -12,12 +12,14 @@
 #ifndef _KITS_WINDOW_LIST_H
 #define _KITS_WINDOW_LIST_H
 
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <SupportDefs.h>
+
+#include "InheritingCondition.h"
+#include "InheritingMutex.h"
 
 class BWindow;
 
@@ -55,8 +57,8 @@ private:
 		std::string title;
 	};
 
-	mutable std::mutex fLock;
-	std::condition_variable fDestroyedOne;
+	mutable InheritingMutex fLock;
+	InheritingCondition fDestroyedOne;
 	std::vector<Entry> fWindows;
 	int32 fLiveWindows = 0;
 };

@@ -165,6 +165,14 @@ ThreadPriority::ApplyOwn(int32 priority)
 }
 
 
+void
+ThreadPriority::ShedInheritedBackground()
+{
+	SetPolicy(0, SCHED_OTHER);
+	Current().Reset();
+}
+
+
 bool
 ThreadPriority::CanServeInBackground()
 {

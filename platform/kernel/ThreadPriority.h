@@ -41,6 +41,10 @@ public:
 	// the priority it was given.
 	static void ApplyOwn(int32 priority);
 
+	// For a thread that a thread serving in the background made (and which
+	// inherited SCHED_IDLE from it): gives it the normal policy.
+	static void ShedInheritedBackground();
+
 	// Whether this process may bring a thread back from SCHED_IDLE, and so
 	// serve requests in the background. Found out once, on a thread of its
 	// own.

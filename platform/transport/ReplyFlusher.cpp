@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "ServerConnection.h"
+#include "ThreadPriority.h"
 
 namespace kits {
 
@@ -32,11 +33,12 @@ void
 ReplyFlusher::Hold(std::shared_ptr<ServerConnection> connection)
 {
 	{
-		std::lock_guard<std::mutex> lock(fLock);
+		std::lock_guard<InheritingMutex> lock(fLock);
 		fHeld.push_back(std::move(connection));
 		if (!fRunning && fWake >= 0) {
 			try {
-				std::thread(&ReplyFlusher::Run, this).detach();
+				std::thread(&ReplyFlusher::Run, this,
+					ThreadPriority::Current().ServesInBackground()).detach();
 				fRunning = true;
 			} catch (const std::system_error&) {
 				// No thread to hand over to, as without a wake-up.
@@ -57,15 +59,17 @@ ReplyFlusher::Hold(std::shared_ptr<ServerConnection> connection)
 
 
 void
-ReplyFlusher::Run()
+ReplyFlusher::Run(bool madeInBackground)
 {
+	if (madeInBackground)
+		ThreadPriority::ShedInheritedBackground();
 	std::vector<short> ready;
 	bigtime_t nextLimit = B_INFINITE_TIMEOUT;
 	while (true) {
 		std::vector<pollfd> entries;
 		entries.push_back({ fWake, POLLIN, 0 });
 		{
-			std::lock_guard<std::mutex> lock(fLock);
+			std::lock_guard<InheritingMutex> lock(fLock);
 			for (auto& held : fHeld)
 				entries.push_back({ held->OutputFD(), POLLOUT, 0 });
 		}
@@ -93,7 +97,7 @@ ReplyFlusher::Run()
 bigtime_t
 ReplyFlusher::FlushAll(const std::vector<short>& ready)
 {
-	std::lock_guard<std::mutex> lock(fLock);
+	std::lock_guard<InheritingMutex> lock(fLock);
 	bigtime_t now = system_time();
 	bigtime_t nextLimit = B_INFINITE_TIMEOUT;
 	std::vector<std::shared_ptr<ServerConnection>> kept;

@@ -16,6 +16,8 @@
 
 #include <OS.h>
 
+#include "InheritingMutex.h"
+
 namespace kits {
 
 class ServerConnection;
@@ -33,13 +35,15 @@ public:
 
 private:
 	ReplyFlusher();
-	void Run();
+	// madeInBackground: the thread that made this one serves in the
+	// background, so this one inherited SCHED_IDLE, which it sheds.
+	void Run(bool madeInBackground);
 	// Writes what each held connection can take now; lets go of those that
 	// are done or cut. The time of the nearest stall limit, or
 	// B_INFINITE_TIMEOUT when nothing is held.
 	bigtime_t FlushAll(const std::vector<short>& ready);
 
-	std::mutex fLock;
+	InheritingMutex fLock;
 	std::vector<std::shared_ptr<ServerConnection>> fHeld;
 	int fWake = -1;
 	bool fRunning = false;

@@ -149,7 +149,7 @@ ServerConnection::InstallChannel()
 		close(fd);
 		return B_BAD_DATA;
 	}
-	std::lock_guard<std::mutex> lock(fWriteLock);
+	std::lock_guard<InheritingMutex> lock(fWriteLock);
 	if (!fKeptBack.empty()) {
 		// Replies wait on the connection: a channel now would pass them.
 		close(fd);
@@ -168,7 +168,7 @@ ServerConnection::WriteFrame(const std::string& frame)
 	status_t status = B_OK;
 	bool handOver = false;
 	{
-		std::lock_guard<std::mutex> lock(fWriteLock);
+		std::lock_guard<InheritingMutex> lock(fWriteLock);
 		if (!fKeptBack.empty()) {
 			// Behind what waits already, so replies keep their order.
 			if (fKeptBack.size() - fKeptWritten + frame.size() > kMaxKeptBack)
@@ -202,7 +202,7 @@ ServerConnection::Flush()
 {
 	if (fCut.load(std::memory_order_acquire))
 		return B_BAD_PORT_ID;
-	std::lock_guard<std::mutex> lock(fWriteLock);
+	std::lock_guard<InheritingMutex> lock(fWriteLock);
 	if (fKeptBack.empty())
 		return B_OK;
 	size_t written = 0;
@@ -226,7 +226,7 @@ ServerConnection::Flush()
 int
 ServerConnection::OutputFD()
 {
-	std::lock_guard<std::mutex> lock(fWriteLock);
+	std::lock_guard<InheritingMutex> lock(fWriteLock);
 	return OutputFDLocked();
 }
 
@@ -234,7 +234,7 @@ ServerConnection::OutputFD()
 bigtime_t
 ServerConnection::LastProgress()
 {
-	std::lock_guard<std::mutex> lock(fWriteLock);
+	std::lock_guard<InheritingMutex> lock(fWriteLock);
 	return fLastProgress;
 }
 
@@ -246,7 +246,7 @@ ServerConnection::Cut()
 		shutdown(FD(), SHUT_RDWR);
 		// The sender waits for its replies on the channel: it must see the
 		// end there too. (Its descriptor stays until the last owner goes.)
-		std::lock_guard<std::mutex> lock(fWriteLock);
+		std::lock_guard<InheritingMutex> lock(fWriteLock);
 		if (fReplyFD >= 0)
 			shutdown(fReplyFD, SHUT_RDWR);
 	}

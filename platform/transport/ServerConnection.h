@@ -32,6 +32,7 @@
 
 #include "FrameFormat.h"
 #include "FramedSocket.h"
+#include "InheritingMutex.h"
 
 namespace kits {
 
@@ -113,7 +114,7 @@ private:
 	FramedSocket fSocket;		// read by the serving thread alone
 	const team_id fPeer;
 	int fPendingFD = -1;		// the serving thread's alone
-	std::mutex fWriteLock;		// guards fReplyFD's use and change
+	InheritingMutex fWriteLock;	// guards fReplyFD's use and change
 	int fReplyFD = -1;			// -1: replies go on the connection
 	std::string fKeptBack;		// bytes of replies not yet written
 	size_t fKeptWritten = 0;	// of them, those written since

@@ -117,7 +117,8 @@ bool
 TransportServer::AddThread()
 {
 	try {
-		fThreads.emplace_back(&TransportServer::Serve, this);
+		fThreads.emplace_back(&TransportServer::Serve, this,
+			ThreadPriority::Current().ServesInBackground());
 	} catch (const std::system_error&) {
 		// Out of memory for a stack, or of threads: the pool stays as it is.
 		return false;
@@ -243,8 +244,11 @@ TransportServer::AddThreadIfNeeded()
 
 
 void
-TransportServer::Serve()
+TransportServer::Serve(bool madeInBackground)
 {
+	// Every serving thread waits for work under its own priority.
+	if (madeInBackground)
+		ThreadPriority::ShedInheritedBackground();
 	fIdle.fetch_add(1);
 	while (true) {
 		epoll_event event;

@@ -70,7 +70,9 @@ private:
 	struct Watched;
 
 	status_t StartPool();
-	void Serve();
+	// madeInBackground: the thread that made this one served in the
+	// background (this one inherited SCHED_IDLE).
+	void Serve(bool madeInBackground);
 	void ServeListener(Watched* watched);
 	void AcceptAll(const std::shared_ptr<Endpoint>& endpoint);
 	void ServeConnection(Watched* watched);

@@ -1,9 +1,11 @@
 // Who may hold a team's socket: a process that serves the sockets of teams
 // other than its own (as a bridge to another window system does), which
 // senders accept once the registrar lists it as serving them, and a process
-// that takes over a team's socket, which senders refuse.
+// that takes over a team's socket, which senders refuse; and the priority
+// every endpoint serves a request under: its sender's.
 #include <thread>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include "ScriptingRequests.h"
 #include "SocketWait.h"
 #include "TestEnvironment.h"
+#include "ThreadPriority.h"
 #include "Transport.h"
 #include "TransportServer.h"
 #include "UnixListener.h"
@@ -48,6 +51,35 @@ AnswerWithToken(BMessage* message, int32 token)
 	message->SendReply(&reply);
 	delete message;
 	return B_OK;
+}
+
+
+// What a served team answers: the policy and the thread that served it.
+status_t
+AnswerWithPolicy(BMessage* message, int32 token)
+{
+	BMessage reply(B_REPLY);
+	reply.AddInt32("policy", sched_getscheduler(0));
+	reply.AddInt32("thread", gettid());
+	message->SendReply(&reply);
+	delete message;
+	return B_OK;
+}
+
+
+struct Served {
+	int32 policy = -1;
+	int32 thread = -1;
+};
+
+
+Served
+ServedBy(const BMessage& reply)
+{
+	Served served;
+	reply.FindInt32("policy", &served.policy);
+	reply.FindInt32("thread", &served.thread);
+	return served;
 }
 
 
@@ -205,4 +237,79 @@ TEST(EndpointTest, ATeamRegisteredOnItsServersBehalfIsReachedFromOtherProcesses)
 	}, 5.0));
 	EXPECT_EQ(SendFromNewThread(served, &reply), B_PERMISSION_DENIED);
 	TransportServer::Default().RemoveEndpoint(served);
+}
+
+
+TEST(EndpointTest, EveryEndpointServesARequestAtItsSendersPriority)
+{
+	if (!ThreadPriority::CanServeInBackground())
+		GTEST_SKIP() << "this process may not bring a thread back from"
+			" SCHED_IDLE, so nothing is served in the background";
+	TestEnvironment environment;
+	environment.Apply();
+	TransportServer& server = TransportServer::Default();
+	ASSERT_EQ(server.AddEndpoint(getpid(), "", &AnswerWithPolicy), B_OK);
+	ASSERT_EQ(server.AddEndpoint(kServedTeam, kServedSignature,
+		&AnswerWithPolicy), B_OK);
+
+	// Through the transport, from a thread below B_LOW_PRIORITY and from
+	// one of normal priority.
+	struct Send {
+		BMessage reply;
+		status_t status = B_ERROR;
+	};
+	auto sendFrom = [](int32 priority) {
+		Send send;
+		thread_id thread = spawn_thread([](void* data) -> status_t {
+			Send* send = static_cast<Send*>(data);
+			send->status = Transport::Send(getpid(), NULL, 0, BMessage('pri?'),
+				&send->reply, 5 * kSecond, 5 * kSecond);
+			return B_OK;
+		}, "sender", priority, &send);
+		status_t result;
+		if (thread < 0 || resume_thread(thread) != B_OK
+			|| wait_for_thread(thread, &result) != B_OK)
+			send.status = B_ERROR;
+		return send;
+	};
+	Send low = sendFrom(B_LOWEST_ACTIVE_PRIORITY);
+	ASSERT_EQ(low.status, B_OK);
+	Served lowServed = ServedBy(low.reply);
+	EXPECT_EQ(lowServed.policy, SCHED_IDLE);
+	Send normal = sendFrom(B_NORMAL_PRIORITY);
+	ASSERT_EQ(normal.status, B_OK);
+	EXPECT_EQ(ServedBy(normal.reply).policy, SCHED_OTHER);
+	// The low sender has gone, and its server has its own priority back.
+	EXPECT_TRUE(WaitUntil([&] {
+		return sched_getscheduler(lowServed.thread) == SCHED_OTHER;
+	}, 10.0));
+
+	// Any endpoint, as the frame says, on connections that stay open.
+	for (uint8 background : { (uint8)kFrameBackground, (uint8)0 }) {
+		FramedSocket socket(frame_kind_bit(kFrameHello)
+			| frame_kind_bit(kFrameReply));
+		bigtime_t deadline = deadline_after(5 * kSecond);
+		ASSERT_EQ(socket.Connect("team-" + std::to_string(kServedTeam),
+			deadline), B_OK);
+		FrameHeader header;
+		BMessage hello;
+		ASSERT_EQ(socket.WaitForFrame(&header, deadline), B_OK);
+		ASSERT_EQ(socket.Reader().Take(&hello), B_OK);
+		std::string frame;
+		ASSERT_EQ(FrameWriter::Compose(kFrameRequest,
+			kFrameWantsReply | background, 0, 0, BMessage('pri?'), &frame),
+			B_OK);
+		uint32 serial;
+		ASSERT_EQ(socket.SendRequest(&frame, deadline, &serial), B_OK);
+		ASSERT_EQ(socket.AwaitReply(serial, deadline), B_OK);
+		BMessage answer;
+		ASSERT_EQ(socket.Reader().Take(&answer), B_OK);
+		Served served = ServedBy(answer);
+		EXPECT_EQ(served.policy, background != 0 ? SCHED_IDLE : SCHED_OTHER);
+		// Once it stops waiting for the next request.
+		EXPECT_TRUE(WaitUntil([&] {
+			return sched_getscheduler(served.thread) == SCHED_OTHER;
+		}, 10.0));
+	}
+	server.Stop();
 }
