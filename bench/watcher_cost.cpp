@@ -81,6 +81,10 @@ struct Sample {
 	double active = 0;
 	double registrar = 0;
 	double job = -1;		// the job's share; -1 without a job
+	// Of the processor time the jobs and the three processes had together,
+	// the jobs' share: what the jobs would get if watching alone competed
+	// with them (on a shared machine others' work takes its part too).
+	double jobAmongUs = -1;
 };
 
 
@@ -140,20 +144,24 @@ public:
 		printf("processor time in %% of one processor, the median of %d"
 			" rounds of %.1f s (%.1f s with every core busy)\n", kRounds,
 			kSpan / 1e6, kEveryCoreSpan / 1e6);
-		printf("%-11s %-10s %8s %8s %10s %10s\n", "load", "state", "tobrel",
-			"active", "registrar", "job share");
+		printf("%-11s %-10s %8s %8s %10s %10s %10s\n", "load", "state", "tobrel",
+			"active", "registrar", "job share", "among us");
 		for (int load = 0; load < kLoadCount; load++) {
 			for (int state = 0; state < kStateCount; state++) {
 				printf("%-11s %-10s %8.2f %8.2f %10.2f", kLoadNames[load],
 					kStateNames[state], MedianOf(state, load, &Sample::tobrel),
 					MedianOf(state, load, &Sample::active),
 					MedianOf(state, load, &Sample::registrar));
-				if (load == kAlone)
-					printf(" %10s\n", "-");
-				else
-					printf(" %10.2f\n", MedianOf(state, load, &Sample::job));
+				if (load == kAlone) {
+					printf(" %10s %10s\n", "-", "-");
+				} else {
+					printf(" %10.2f %10.2f\n", MedianOf(state, load, &Sample::job),
+						MedianOf(state, load, &Sample::jobAmongUs));
+				}
 			}
 		}
+		printf("(among us: the jobs' share of what they, tobrel, the active"
+			" application and the registrar had together)\n");
 		printf("a job beside a lone SCHED_IDLE thread on its processor: %.2f %%"
 			"\n", Median(fFloor));
 		printf("hey, every core busy: to the watched browser median %.1f ms,"
@@ -169,9 +177,11 @@ public:
 			MedianOf(kListedTen, kOneCore, &Sample::job),
 			MedianOf(kStopped, kOneCore, &Sample::job), Median(fFloor));
 		printf("  a job on every core beside the same gets %.2f %% (goal at"
-			" least 99.6 %%; watching stopped %.2f %%)\n",
-			MedianOf(kListedTen, kEveryCore, &Sample::job),
-			MedianOf(kStopped, kEveryCore, &Sample::job));
+			" least 99.6 %%; watching stopped %.2f %%, the rest went to other"
+			" users of the machine); %.2f %% of what the jobs and watching had"
+			" together\n", MedianOf(kListedTen, kEveryCore, &Sample::job),
+			MedianOf(kStopped, kEveryCore, &Sample::job),
+			MedianOf(kListedTen, kEveryCore, &Sample::jobAmongUs));
 		double unwatched = Median(fHeyUnwatched);
 		printf("  hey to the watched browser with every core busy: median"
 			" %.1f ms, %.2f times that to an unwatched one (goal at most 2)\n",
@@ -250,8 +260,11 @@ private:
 		sample.registrar = 100.0
 			* (ProcessProcessorTime(fRegistrar) - registrar) / elapsed;
 		if (jobs != nullptr) {
-			sample.job = 100.0 * (jobs->ProcessorTime() - job)
-				/ (elapsed * (double)jobs->Count());
+			double jobTime = (double)(jobs->ProcessorTime() - job);
+			sample.job = 100.0 * jobTime / (elapsed * (double)jobs->Count());
+			double ours = (sample.tobrel + sample.active + sample.registrar)
+				* elapsed / 100.0;
+			sample.jobAmongUs = 100.0 * jobTime / (jobTime + ours);
 		}
 		jobs.reset();
 		if (load == kOneCore) {

@@ -6,16 +6,25 @@
 //   its quit request arrives;
 // - the scan: from the window count that began the scan which closed it to
 //   that quit request. A scan of N windows is 1 + 3N requests (the count,
-//   then the suites, title and frame of each window), so it is counted in
-//   raw cross-process round trips: a 64-byte request and answer over a
-//   SOCK_SEQPACKET socket pair between this process and a child, measured
-//   beside each size, between its nag windows, where the processes run as
-//   the watcher and the stand-in do.
+//   then the suites, title and frame of each window), so it is held against
+//   1 + 3N raw cross-process round trips in a row: a 64-byte request and
+//   answer over a SOCK_SEQPACKET socket pair between this process and a
+//   child, timed as a whole between the nag windows of the same size, where
+//   tobrel and the stand-in run. (The raw scan runs at normal priority: the
+//   watcher goes on polling meanwhile, and under SCHED_IDLE the raw scan
+//   would share the processor with it.)
+// Where the processes run decides much of a round trip's time (a wake-up on
+// another processor costs far more than one on the same), so the nag
+// windows take turns between two placements: every process where the
+// system puts it, and tobrel, the stand-in and both ends of the raw scan on
+// one processor (the quietest when the run starts).
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/socket.h>
@@ -38,8 +47,7 @@ struct Size {
 	int windows;		// in all, the nag window among them
 	int nagWindows;		// how many are opened and closed
 };
-const Size kSizes[] = { { 10, 300 }, { 100, 60 }, { 1000, 15 } };
-const int kRawTripsPerNag = 200;
+const Size kSizes[] = { { 10, 400 }, { 100, 80 }, { 1000, 20 } };
 
 
 // A child process that answers every 64 bytes with 64 bytes: the raw round
@@ -74,19 +82,26 @@ public:
 	}
 
 	bool IsValid() const { return fPid > 0 && fSocket >= 0; }
+	pid_t Pid() const { return fPid; }
 
-	// Times round trips, in microseconds, into times.
-	void Measure(int count, std::vector<double>* times)
+	// The microseconds that count round trips in a row take, on a thread on
+	// the processors given; -1 when one failed.
+	double TimeScan(int count, const std::vector<int>& processors)
 	{
-		char buffer[64] = "request";
-		for (int i = 0; i < count; i++) {
+		double elapsed = -1;
+		std::thread([&] {
+			PinThread(0, processors);
+			char buffer[64] = "request";
 			auto start = std::chrono::steady_clock::now();
-			if (write(fSocket, buffer, sizeof(buffer)) != sizeof(buffer)
-				|| read(fSocket, buffer, sizeof(buffer)) != sizeof(buffer))
-				return;
-			times->push_back(std::chrono::duration<double, std::micro>(
-				std::chrono::steady_clock::now() - start).count());
-		}
+			for (int i = 0; i < count; i++) {
+				if (write(fSocket, buffer, sizeof(buffer)) != sizeof(buffer)
+					|| read(fSocket, buffer, sizeof(buffer)) != sizeof(buffer))
+					return;
+			}
+			elapsed = std::chrono::duration<double, std::micro>(
+				std::chrono::steady_clock::now() - start).count();
+		}).join();
+		return elapsed;
 	}
 
 private:
@@ -143,15 +158,40 @@ private:
 };
 
 
+enum Placement { kUnpinned = 0, kOneCore = 1, kPlacements = 2 };
+const char* const kPlacementNames[] = { "unpinned", "one core" };
+
 struct Figures {
 	std::vector<double> reactions;
 	std::vector<double> scans;
-	std::vector<double> rawTrips;
+	std::vector<double> rawScans;		// 1 + 3N raw round trips
+};
+
+
+struct Places {
+	pid_t tobrel;
+	std::vector<int> allowed;
+	int core;
+
+	// Pins the processes as the placement says; the thread that runs the
+	// raw scans pins itself (RawPlace).
+	void Put(Placement placement, pid_t browser, const EchoProcess& echo) const
+	{
+		std::vector<int> where = RawPlace(placement);
+		for (pid_t pid : { tobrel, browser, echo.Pid() })
+			PinProcess(pid, where);
+	}
+
+	std::vector<int> RawPlace(Placement placement) const
+	{
+		return placement == kOneCore ? std::vector<int>{core} : allowed;
+	}
 };
 
 
 bool
-MeasureSize(const TestSession& session, const Size& size, Figures* figures)
+MeasureSize(const TestSession& session, const Size& size, const Places& places,
+	std::array<Figures, kPlacements>* figures)
 {
 	int ordinary = size.windows - 1;
 	std::vector<std::string> arguments = {"--log-times", "--log-codes",
@@ -171,9 +211,14 @@ MeasureSize(const TestSession& session, const Size& size, Figures* figures)
 	EchoProcess echo;
 	if (!echo.IsValid())
 		return false;
+	int rawTrips = 1 + 3 * size.windows;
 
 	LogFollower log(browser.LogPath());
 	for (int i = 0; i < size.nagWindows; i++) {
+		Placement placement = (Placement)(i % kPlacements);
+		places.Put(placement, browser.Pid(), echo);
+		Figures& f = (*figures)[placement];
+
 		BMessage open('bsop');
 		open.AddString("title", "Special offer");
 		open.AddRect("frame", BRect(100, 100, 500, 400));
@@ -194,13 +239,14 @@ MeasureSize(const TestSession& session, const Size& size, Figures* figures)
 				" closed\n");
 			return false;
 		}
-		figures->reactions.push_back((double)(quit - shown));
+		f.reactions.push_back((double)(quit - shown));
 		if (scanStart >= 0)
-			figures->scans.push_back((double)(quit - scanStart));
+			f.scans.push_back((double)(quit - scanStart));
 		// Gone before the next one opens.
 		WaitUntil([&] { return browser.CountWindows() == ordinary; }, 10.0);
-		echo.Measure(kRawTripsPerNag, &figures->rawTrips);
+		f.rawScans.push_back(echo.TimeScan(rawTrips, places.RawPlace(placement)));
 	}
+	places.Put(kUnpinned, browser.Pid(), echo);
 	return true;
 }
 
@@ -217,42 +263,48 @@ main()
 		fprintf(stderr, "watcher_reaction: the watcher program did not start\n");
 		return 1;
 	}
-	printf("load before: %s\n", LoadAverages().c_str());
+	Places places{ watcher->Pid(), AllowedProcessors(),
+		QuietestProcessors(1).at(0) };
+	printf("load before: %s; one core: processor %d\n", LoadAverages().c_str(),
+		places.core);
 
-	std::vector<Figures> all(std::size(kSizes));
+	std::vector<std::array<Figures, kPlacements>> all(std::size(kSizes));
 	for (size_t i = 0; i < std::size(kSizes); i++) {
-		if (!MeasureSize(session, kSizes[i], &all[i]))
+		if (!MeasureSize(session, kSizes[i], places, &all[i]))
 			return 1;
-		// The watcher's own window is active again while the next stand-in
-		// starts.
-		watcher->Activate();
 	}
 	printf("load after: %s\n\n", LoadAverages().c_str());
 
-	printf("%8s %6s %12s %12s %12s %12s %12s %10s\n", "windows", "nags",
-		"reaction", "p99", "scan", "raw trip", "scan in", "goal");
-	printf("%8s %6s %12s %12s %12s %12s %12s %10s\n", "", "", "median us",
-		"us", "median us", "median us", "1+3N trips", "");
-	for (size_t i = 0; i < std::size(kSizes); i++) {
-		const Figures& f = all[i];
-		double raw = Median(f.rawTrips);
-		double scan = Median(f.scans);
-		double trips = raw * (1 + 3.0 * kSizes[i].windows);
-		printf("%8d %6zu %12.0f %12.0f %12.0f %12.2f %12.2f %10s\n",
-			kSizes[i].windows, f.reactions.size(), Median(f.reactions),
-			Percentile(f.reactions, 0.99), scan, raw,
-			trips > 0 ? scan / trips : 0, "<= 1.5");
+	printf("%-9s %7s %5s %9s %9s %9s %10s %7s\n", "placement", "windows",
+		"nags", "reaction", "p99", "scan", "raw scan", "ratio");
+	printf("%-9s %7s %5s %9s %9s %9s %10s %7s\n", "", "", "", "median us",
+		"us", "median us", "1+3N, us", "");
+	double ratios[std::size(kSizes)][kPlacements];
+	for (int placement = 0; placement < kPlacements; placement++) {
+		for (size_t i = 0; i < std::size(kSizes); i++) {
+			const Figures& f = all[i][placement];
+			double scan = Median(f.scans);
+			double raw = Median(f.rawScans);
+			ratios[i][placement] = raw > 0 ? scan / raw : 0;
+			printf("%-9s %7d %5zu %9.0f %9.0f %9.0f %10.0f %7.2f\n",
+				kPlacementNames[placement], kSizes[i].windows,
+				f.reactions.size(), Median(f.reactions),
+				Percentile(f.reactions, 0.99), scan, raw,
+				ratios[i][placement]);
+		}
 	}
-	const Figures& ten = all[0];
+	const Figures& ten = all[0][kUnpinned];
 	printf("\ngoal figures\n");
-	printf("  reaction with 10 windows: median %.2f ms (goal at most 2 ms),"
-		" 99th percentile %.2f ms (goal at most 16 ms)\n",
+	printf("  reaction with 10 windows, unpinned: median %.2f ms (goal at most"
+		" 2 ms), 99th percentile %.2f ms (goal at most 16 ms)\n",
 		Median(ten.reactions) / 1000, Percentile(ten.reactions, 0.99) / 1000);
-	for (size_t i = 0; i < std::size(kSizes); i++) {
-		double trips = Median(all[i].rawTrips) * (1 + 3.0 * kSizes[i].windows);
-		printf("  the scan that closes the nag with %d windows: %.2f times"
-			" 1 + 3N raw round trips (goal at most 1.5)\n", kSizes[i].windows,
-			trips > 0 ? Median(all[i].scans) / trips : 0);
+	for (int placement = 0; placement < kPlacements; placement++) {
+		for (size_t i = 0; i < std::size(kSizes); i++) {
+			printf("  %s, the scan that closes the nag with %d windows: %.2f"
+				" times 1 + 3N raw round trips (goal at most 1.5)\n",
+				kPlacementNames[placement], kSizes[i].windows,
+				ratios[i][placement]);
+		}
 	}
 	return 0;
 }

@@ -84,6 +84,7 @@ struct RecordHolder {
 	{
 		if (record != nullptr)
 			ThreadPriorityPool::Default().Give(record);
+		record = nullptr;
 	}
 };
 

@@ -43,6 +43,7 @@ public:
 	int FD() const { return fFD; }
 
 	FrameReader& Reader() { return fReader; }
+	const FrameReader& Reader() const { return fReader; }
 	uint32 NextSerial() { return ++fSerial; }
 
 	// Descriptors that came along with bytes (SCM_RIGHTS).

@@ -73,6 +73,9 @@ public:
 	// sends its next request on the same connection a moment later, which
 	// is then read without a poll and its wake-up.
 	Served Serve(const MessageDeliverer& deliver, bool wait = false);
+	// Whether part of a frame has come and waits for the rest: a sender in
+	// the middle of a frame, or one that sends slowly, is not waited for.
+	bool HasPartOfAFrame() const { return fSocket.Reader().Pending() > 0; }
 
 	// Writes a whole frame under the write lock, without waiting: what the
 	// socket does not take at once is kept back, behind anything kept

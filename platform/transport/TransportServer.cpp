@@ -192,6 +192,10 @@ TransportServer::Stop()
 			if (entry.second->connection != nullptr)
 				entry.second->connection->Cut();
 		}
+		// Joined below: none of them may go on in the background.
+		for (ThreadPriority* priority : fPriorities)
+			ThreadPriority::LiftHolderFor(priority);
+		fPriorities.clear();
 	}
 	for (std::thread& thread : threads) {
 		if (thread.get_id() == std::this_thread::get_id())
@@ -249,6 +253,10 @@ TransportServer::Serve(bool madeInBackground)
 	// Every serving thread waits for work under its own priority.
 	if (madeInBackground)
 		ThreadPriority::ShedInheritedBackground();
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fPriorities.push_back(&ThreadPriority::Current());
+	}
 	fIdle.fetch_add(1);
 	while (true) {
 		epoll_event event;
@@ -334,7 +342,8 @@ TransportServer::ServeConnection(Watched* watched)
 	// a moment after the reply: the thread waits for it on the connection
 	// itself (at the priority of the last one), as long as another thread
 	// waits for the rest.
-	while (served == ServerConnection::Served::kAll && fIdle.load() > 0)
+	while (served == ServerConnection::Served::kAll
+		&& !connection.HasPartOfAFrame() && fIdle.load() > 0)
 		served = connection.Serve(deliver, true);
 	// Its own priority again before it touches what the pool shares.
 	ThreadPriority::Current().ServeInBackground(false);

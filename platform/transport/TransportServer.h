@@ -22,7 +22,7 @@
 // and a thread may wait on a connection, the pool keeps one thread waiting
 // in epoll: when the last idle one takes work it starts another, up to
 // kMaxThreads; a thread waits on a connection only while another one
-// waits in epoll.
+// waits in epoll, and not for the rest of a frame (a slow sender's).
 #ifndef _KITS_TRANSPORT_SERVER_H
 #define _KITS_TRANSPORT_SERVER_H
 
@@ -38,6 +38,8 @@
 #include "UnixListener.h"
 
 namespace kits {
+
+class ThreadPriority;
 
 class TransportServer {
 public:
@@ -96,6 +98,8 @@ private:
 	// Every listener and connection in the epoll set, by its epoll data.
 	std::unordered_map<Watched*, std::unique_ptr<Watched>> fWatched;
 	std::vector<std::thread> fThreads;
+	// The serving threads' priority records.
+	std::vector<ThreadPriority*> fPriorities;
 	std::atomic<int> fIdle{0};
 
 	// epoll data of the wake-up.
