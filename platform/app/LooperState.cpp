@@ -159,10 +159,9 @@ LooperState::CountLocks() const
 
 status_t
 LooperState::Deliver(BMessage* message, int32 token, bool mayTakeNow,
-	bool* takeNow)
+	bool background, bool* takeNow)
 {
 	*takeNow = false;
-	bool background = ThreadPriority::Current().ServesInBackground();
 	{
 		std::lock_guard<InheritingMutex> guard(fMutex);
 		if (!fClosed) {

@@ -71,14 +71,14 @@ public:
 	// Lets go of every hold the calling thread has.
 	void UnlockAll();
 
-	// Queues a message (owned); in the background when the calling thread
-	// serves it so. When mayTakeNow is set, the looper runs, is not
-	// quitting, its lock is free and its queue empty, the message is not
-	// queued: the lock is taken for the caller and *takeNow set, and the
-	// caller handles the message and unlocks. B_BAD_VALUE (the message
-	// deleted) when the looper is gone.
+	// Queues a message (owned), to be handled in the background or not.
+	// When mayTakeNow is set, the looper runs, is not quitting, its lock is
+	// free and its queue empty, the message is not queued: the lock is
+	// taken for the caller and *takeNow set, and the caller handles the
+	// message and unlocks. B_BAD_VALUE (the message deleted) when the
+	// looper is gone.
 	status_t Deliver(BMessage* message, int32 token, bool mayTakeNow,
-		bool* takeNow);
+		bool background, bool* takeNow);
 	// Puts a message in front of every other one.
 	void PutFirst(BMessage* message, int32 token);
 	// Takes back the queued message whose reply goes by the route, before

@@ -5,6 +5,7 @@
 #include "LooperState.h"
 #include "ReplyRoute.h"
 #include "SafePoint.h"
+#include "ThreadPriority.h"
 
 namespace kits {
 
@@ -42,9 +43,16 @@ status_t
 MessageDelivery::Hand(std::shared_ptr<LooperState> looper, BMessage* message,
 	int32 token, bool mayHandleNow)
 {
+	// A message on its way in from another team, or on into the looper its
+	// specifiers lead to, is the request the thread serves, and keeps the
+	// request's priority when it has to be queued. One posted meanwhile (an
+	// update, a notice) is handled as any other.
+	bool background = mayHandleNow
+		&& ThreadPriority::Current().ServesInBackground();
 	for (;;) {
 		bool handleNow;
-		if (looper->Deliver(message, token, mayHandleNow, &handleNow) != B_OK)
+		if (looper->Deliver(message, token, mayHandleNow, background,
+				&handleNow) != B_OK)
 			return B_BAD_HANDLER;
 		if (!handleNow)
 			return B_OK;

@@ -53,8 +53,11 @@ public:
 	// which saves the hand-over to the looper's thread; otherwise, and
 	// always without mayHandleNow, it is queued in order of arrival. A
 	// message that resolution leads into another looper goes there the same
-	// way, once this looper's lock is let go. B_BAD_HANDLER (the message
-	// deleted) when the looper or the handler has gone.
+	// way, once this looper's lock is let go. With mayHandleNow the message
+	// is the request the calling thread serves: queued by a thread that
+	// serves in the background, it is handled in the background
+	// (LooperState.h). B_BAD_HANDLER (the message deleted) when the looper
+	// or the handler has gone.
 	static status_t Hand(std::shared_ptr<LooperState> looper,
 		BMessage* message, int32 token, bool mayHandleNow);
 };

@@ -14,8 +14,21 @@
 #include "Display.h"
 #include "NativeWindow.h"
 #include "Painter.h"
+#include "ThreadPriority.h"
 
 namespace kits {
+
+namespace {
+
+// Before the native window is touched: see the header.
+void
+LeaveTheBackground()
+{
+	ThreadPriority::Current().ServeInBackground(false);
+}
+
+}	// namespace
+
 
 DisplayWindow::DisplayWindow(BWindow* window, BRect frame, const char* title,
 	uint32 type, uint32 flags)
@@ -172,6 +185,7 @@ DisplayWindow::SetFocus(BView* view)
 void
 DisplayWindow::Show()
 {
+	LeaveTheBackground();
 	if (fNative == nullptr)
 		fNative = Display::Default().CreateWindow(this, fFrame, fTitle.c_str());
 	fShown = true;
@@ -186,6 +200,7 @@ DisplayWindow::Show()
 void
 DisplayWindow::Hide()
 {
+	LeaveTheBackground();
 	fShown = false;
 	if (fNative != nullptr)
 		fNative->Hide();
@@ -195,6 +210,7 @@ DisplayWindow::Hide()
 void
 DisplayWindow::TitleChanged(const char* title)
 {
+	LeaveTheBackground();
 	fTitle = title != NULL ? title : "";
 	if (fNative != nullptr)
 		fNative->SetTitle(fTitle.c_str());
@@ -204,6 +220,7 @@ DisplayWindow::TitleChanged(const char* title)
 void
 DisplayWindow::FrameChanged(BRect frame)
 {
+	LeaveTheBackground();
 	bool resized = frame.Width() != fFrame.Width()
 		|| frame.Height() != fFrame.Height();
 	fFrame = frame;
@@ -218,6 +235,7 @@ DisplayWindow::FrameChanged(BRect frame)
 void
 DisplayWindow::Activate()
 {
+	LeaveTheBackground();
 	if (fNative != nullptr && fShown && !fActivatedByDisplay)
 		fNative->Activate();
 }
@@ -286,6 +304,7 @@ DisplayWindow::UpdateIfNeeded()
 {
 	if (!fDirty)
 		return;
+	LeaveTheBackground();
 	fDirty = false;
 	int32 width = (int32)fFrame.Width() + 1;
 	int32 height = (int32)fFrame.Height() + 1;

@@ -12,6 +12,11 @@
 //
 // Drawing is always whole: an update draws every view into the back image
 // and then swaps it with the front one, which the display shows.
+//
+// What reaches the native window (showing, hiding, a new title or frame,
+// activation, drawing) shares the display's locks with its event thread,
+// which runs at normal priority: a thread serving a request in the
+// background (ThreadPriority.h) does it under its own priority.
 #ifndef _KITS_DISPLAY_WINDOW_H
 #define _KITS_DISPLAY_WINDOW_H
 

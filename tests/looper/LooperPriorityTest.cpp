@@ -1,8 +1,9 @@
-// Loopers and threads that serve in the background: a message queued by
-// such a thread is handled in the background by the looper's thread too,
-// unless a message of normal priority waits behind it; a looper's lock held
-// by such a thread never keeps a thread of normal priority waiting for idle
-// time.
+// Loopers and threads that serve in the background: a request such a
+// thread hands in and has to queue is handled in the background by the
+// looper's thread too, unless a message of normal priority waits behind it
+// (what it merely posts meanwhile is handled as any other); a looper's
+// lock held by such a thread never keeps a thread of normal priority
+// waiting for idle time.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,6 +18,8 @@
 #include <Message.h>
 #include <OS.h>
 
+#include "MessageDelivery.h"
+#include "ReplyRoute.h"
 #include "ThreadPriority.h"
 #include "WaitUntil.h"
 
@@ -71,13 +74,20 @@ private:
 };
 
 
-// Posts from a thread that serves in the background.
+// From a thread that serves in the background: a request handed in as the
+// transport does it, or a plain post.
 void
-PostInTheBackground(BLooper* looper)
+FromTheBackground(BLooper* looper, bool request)
 {
-	std::thread([looper] {
+	std::thread([looper, request] {
 		ThreadPriority::Current().ServeInBackground(true);
-		looper->PostMessage('bkgd');
+		if (request) {
+			BMessage* message = new BMessage('bkgd');
+			kits::MessageAccess::SetDelivered(*message, nullptr, 1, true);
+			kits::deliver_incoming_message(message, looper->Token());
+		} else {
+			looper->PostMessage('post');
+		}
 		ThreadPriority::Current().ServeInBackground(false);
 	}).join();
 }
@@ -114,20 +124,23 @@ TEST(LooperPriority, AMessageQueuedInTheBackgroundIsHandledThereUnlessOneWaitsBe
 	SKIP_WITHOUT_THE_RIGHT();
 	struct Case {
 		const char* name;
+		bool request;
 		bool normalBehind;
 		std::vector<int> policies;
 	};
 	const Case cases[] = {
-		{ "alone", false, { SCHED_IDLE } },
-		{ "with a normal message behind it", true, { SCHED_OTHER, SCHED_OTHER } },
+		{ "a request alone", true, false, { SCHED_IDLE } },
+		{ "a request with a normal message behind it", true, true,
+			{ SCHED_OTHER, SCHED_OTHER } },
+		{ "a post", false, false, { SCHED_OTHER } },
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.name);
 		RunningLooper running;
 		BLooper* looper = running.Looper();
-		// Held, so that what is posted is queued for the looper's thread.
+		// Held, so that what comes is queued for the looper's thread.
 		ASSERT_TRUE(looper->Lock());
-		PostInTheBackground(looper);
+		FromTheBackground(looper, test.request);
 		if (test.normalBehind)
 			looper->PostMessage('norm');
 		looper->Unlock();
