@@ -54,7 +54,7 @@ public:
 	}
 
 private:
-	static const int kEveryone = 0x7fffffff;
+	static constexpr int kEveryone = 0x7fffffff;
 
 	void Notify(int count);
 	// Waits while the sequence is still seen, until the deadline (NULL:

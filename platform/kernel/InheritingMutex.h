@@ -33,7 +33,7 @@ private:
 	void LockContended(uint32 seen, uint32 self);
 
 	// The holder's record number, with kWaiters while threads may wait.
-	static const uint32 kWaiters = 0x80000000u;
+	static constexpr uint32 kWaiters = 0x80000000u;
 	std::atomic<uint32> fWord{0};
 };
 

@@ -66,8 +66,8 @@ struct ThreadPriorityPool {
 	}
 
 	// Room for more threads at once than any process has.
-	static const uint32 kChunkSize = 1024;
-	static const uint32 kChunks = 1024;
+	static constexpr uint32 kChunkSize = 1024;
+	static constexpr uint32 kChunks = 1024;
 
 	std::mutex fLock;
 	std::vector<ThreadPriority*> fFree;

@@ -40,7 +40,12 @@ namespace kits {
 // from the sender's team, with the route of its reply when the sender
 // waits; the token names its handler. Runs on the serving thread, which it
 // may use to handle the message. deliver_incoming_message is the
-// application's.
+// application's. For a sender below B_LOW_PRIORITY it runs in the
+// background (ThreadPriority.h): a lock it takes that a thread of normal
+// priority may wait for is to be an InheritingMutex, and before it works
+// with anything shared that cannot lift it (a connection to another
+// server, a library's own locks) it leaves the background
+// (ThreadPriority::ServeInBackground(false)) for the rest of the request.
 typedef std::function<status_t(BMessage* message, int32 token)>
 	MessageDeliverer;
 

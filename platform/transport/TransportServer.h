@@ -88,7 +88,7 @@ private:
 
 	static const int kInitialThreads = 2;
 	static const int kMaxThreads = 16;
-	static const bigtime_t kWaitForNextRequest = 20000;
+	static constexpr bigtime_t kWaitForNextRequest = 20000;
 
 	std::mutex fLock;		// guards everything below but fIdle
 	bool fStopping = false;
