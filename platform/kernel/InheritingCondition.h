@@ -59,7 +59,8 @@ private:
 	void Notify(int count);
 	// Waits while the sequence is still seen, until the deadline (NULL:
 	// none), an absolute CLOCK_MONOTONIC time.
-	bool Wait(std::unique_lock<InheritingMutex>& lock, const struct timespec* deadline);
+	bool Wait(std::unique_lock<InheritingMutex>& lock,
+		const struct timespec* deadline);
 
 	std::atomic<uint32> fSequence{0};
 	std::atomic<uint32> fWaiters{0};
