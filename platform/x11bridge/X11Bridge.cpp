@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <unordered_map>
 
 #include <poll.h>
@@ -98,7 +99,7 @@ X11Bridge::Connect(const char* display)
 std::shared_ptr<const DisplaySnapshot>
 X11Bridge::Snapshot() const
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	return fSnapshot;
 }
 
@@ -199,7 +200,7 @@ X11Bridge::Handle(DisplayTracker& tracker, const xcb_generic_event_t* event)
 	if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY) {
 		// In the order of the events: a window made later with the same id
 		// is a new one.
-		std::lock_guard<std::mutex> guard(fLock);
+		std::lock_guard<InheritingMutex> guard(fLock);
 		fHolds.Forget(((const xcb_destroy_notify_event_t*)event)->window);
 		fGeneration++;
 	}
@@ -212,7 +213,7 @@ X11Bridge::PollTimeout() const
 {
 	bigtime_t next;
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		std::lock_guard<InheritingMutex> guard(fLock);
 		next = fHolds.NextRelease();
 	}
 	if (next == B_INFINITE_TIMEOUT)
@@ -227,7 +228,7 @@ X11Bridge::PollTimeout() const
 void
 X11Bridge::Publish(const std::shared_ptr<const DisplaySnapshot>& full)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	fFull = full;
 	fSnapshot = fHolds.Compose(full, system_time());
 	fGeneration++;
@@ -237,7 +238,7 @@ X11Bridge::Publish(const std::shared_ptr<const DisplaySnapshot>& full)
 bool
 X11Bridge::ReleaseHolds()
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::lock_guard<InheritingMutex> guard(fLock);
 	bigtime_t now = system_time();
 	if (!fHolds.Release(now))
 		return false;
@@ -291,7 +292,7 @@ X11Bridge::Close(uint32 window)
 	// the bridge's thread.
 	for (int attempt = 0; ; attempt++) {
 		bool underLock = attempt >= kOptimisticCloses;
-		std::unique_lock<std::mutex> lock(fLock);
+		std::unique_lock<InheritingMutex> lock(fLock);
 		std::shared_ptr<const DisplaySnapshot> full = fFull;
 		CloseHolds holds = fHolds;
 		uint64 generation = fGeneration;
@@ -326,7 +327,7 @@ X11Bridge::SendDeletes()
 {
 	std::vector<uint32> windows;
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		std::lock_guard<InheritingMutex> guard(fLock);
 		windows.swap(fDeletes);
 	}
 	for (uint32 window : windows)

@@ -13,13 +13,15 @@
 // Run() is the bridge's own thread: it reads the events, asks the server
 // what they make pending, makes a new copy after every change and calls the
 // listener. Snapshot(), Close() and Stop() may be called from any thread at
-// any time, also from within the listener.
+// any time, also from within the listener. A request served in the
+// background calls them too (ThreadPriority.h): the lock they share with
+// the bridge's thread lifts such a caller while the bridge's thread waits
+// for it, so the reading of the display never waits for idle time.
 #ifndef _KITS_X11_BRIDGE_H
 #define _KITS_X11_BRIDGE_H
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -29,6 +31,7 @@
 #include "BridgeAtoms.h"
 #include "CloseHolds.h"
 #include "DisplaySnapshot.h"
+#include "InheritingMutex.h"
 #include "X11BridgeListener.h"
 
 namespace kits {
@@ -105,7 +108,7 @@ private:
 	std::atomic<uint32> fServerTime{0};
 	X11BridgeListener* fListener = nullptr;
 
-	mutable std::mutex fLock;
+	mutable InheritingMutex fLock;
 	std::shared_ptr<const DisplaySnapshot> fFull;		// guarded by fLock
 	std::shared_ptr<const DisplaySnapshot> fSnapshot;	// guarded by fLock
 	CloseHolds fHolds;									// guarded by fLock
