@@ -15,8 +15,8 @@
 // (the target: the scripting round trip at most 1.3 times the raw one).
 //
 // Last, 10,000 round trips of each kind run under `perf stat`, attached to
-// the sending process and to the far end: system calls and context
-// switches per round trip on each side. With --breakdown, the same trips
+// the sending process and to the far end: system calls, context switches
+// and processor time per round trip on each side. With --breakdown, the same trips
 // run under `strace -c` as well, which names the system calls.
 #include <algorithm>
 #include <chrono>
@@ -240,7 +240,7 @@ void
 CountPerRoundTrip(const char* name, pid_t farEnd, const std::string& folder,
 	RoundTrip roundTrip)
 {
-	const char* events = "raw_syscalls:sys_enter,context-switches";
+	const char* events = "raw_syscalls:sys_enter,context-switches,task-clock";
 	std::string nearReport = folder + "/near.perf";
 	std::string farReport = folder + "/far.perf";
 	AttachedCounter nearCounter({"/usr/bin/perf", "stat", "-x,", "-e", events,
@@ -266,10 +266,16 @@ CountPerRoundTrip(const char* name, pid_t farEnd, const std::string& folder,
 			" or not allowed to count)\n", name);
 		return;
 	}
-	printf("%-10s sender %5.2f system calls, %5.2f context switches;"
-		" far end %5.2f system calls, %5.2f context switches\n", name,
-		nearCalls / kCountedTrips, nearSwitches / kCountedTrips,
-		farCalls / kCountedTrips, farSwitches / kCountedTrips);
+	// task-clock is in milliseconds: the time the side's threads spent on
+	// a processor, which tells the work of a round trip from its waiting.
+	double nearMicros = PerfCount(nearText, "task-clock") * 1000;
+	double farMicros = PerfCount(farText, "task-clock") * 1000;
+	printf("%-10s sender %5.2f system calls, %5.2f context switches, %6.2f us"
+		" on a processor; far end %5.2f system calls, %5.2f context switches,"
+		" %6.2f us on a processor\n", name, nearCalls / kCountedTrips,
+		nearSwitches / kCountedTrips, nearMicros / kCountedTrips,
+		farCalls / kCountedTrips, farSwitches / kCountedTrips,
+		farMicros / kCountedTrips);
 }
 
 
