@@ -184,7 +184,11 @@ TEST(SharedPageTest, NothingInTheFolderCanShrinkWhatTheApplicationsRead)
 		ASSERT_EQ(Script(browser.Pid(), retitle, &reply), B_OK);
 		EXPECT_TRUE(WaitUntil([&] { return browser.CountWindows() == 0; },
 			20.0)) << tobrel->Errors();
-		EXPECT_EQ(tobrel->Counter(), "1 Wuffered Windows");
+		// The watcher's notice reaches the status window in idle time, a
+		// moment after the window it closed has gone.
+		EXPECT_TRUE(WaitUntil([&] {
+			return tobrel->Counter() == "1 Wuffered Windows";
+		}, 10.0)) << tobrel->Counter();
 		EXPECT_TRUE(tobrel->Process().Running());
 		EXPECT_TRUE(browser.Process().Running());
 
