@@ -706,16 +706,27 @@ INSTANTIATE_TEST_SUITE_P(Refusals, RefusalTest, ::testing::Values(
 
 // The runtime folder of a session without XDG_RUNTIME_DIR, /tmp/kits-UID,
 // made by another user first. Seen in a /tmp of its own (a mount namespace),
-// so no other session of the machine meets it; that needs root.
+// so no other session of the machine meets it; that needs root. The new
+// /tmp would hide a build tree that lies under the old one, so the
+// program's folder is bound back at its place from the old /tmp, which the
+// shell keeps open as descriptor 3.
 TEST(SquattedFolderTest, IsSaidAndEndsTheApplication)
 {
 	if (geteuid() != 0)
 		GTEST_SKIP() << "needs root for a /tmp of its own and another user";
 	TestEnvironment environment;
 	std::string folder = "/tmp/kits-" + std::to_string(geteuid());
-	std::string script = "mount -t tmpfs tmpfs /tmp && mkdir -m 0700 " + folder
-		+ " && chown 65534 " + folder + " && exec '" + BinaryPath("tobrel")
-		+ "'";
+	std::string program = BinaryPath("tobrel");
+	std::string programFolder = program.substr(0, program.rfind('/'));
+	std::string bindBack;
+	if (programFolder.rfind("/tmp/", 0) == 0) {
+		bindBack = " && mkdir -p '" + programFolder + "' && mount --bind "
+			"'/proc/self/fd/3/" + programFolder.substr(5) + "' '"
+			+ programFolder + "'";
+	}
+	std::string script = "exec 3</tmp && mount -t tmpfs tmpfs /tmp"
+		+ bindBack + " && exec 3<&- && mkdir -m 0700 " + folder
+		+ " && chown 65534 " + folder + " && exec '" + program + "'";
 	CommandResult tobrel = RunCommand({"/usr/bin/unshare", "--mount",
 		"--propagation", "private", "/bin/sh", "-c", script},
 		environment.OffscreenChildEnvironment({"XDG_RUNTIME_DIR="}), 30.0);
