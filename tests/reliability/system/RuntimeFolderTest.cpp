@@ -720,9 +720,11 @@ TEST(SquattedFolderTest, IsSaidAndEndsTheApplication)
 	std::string programFolder = program.substr(0, program.rfind('/'));
 	std::string bindBack;
 	if (programFolder.rfind("/tmp/", 0) == 0) {
-		bindBack = " && mkdir -p '" + programFolder + "' && mount --bind "
-			"'/proc/self/fd/3/" + programFolder.substr(5) + "' '"
-			+ programFolder + "'";
+		// Not canonicalized: mount would turn the source into the path
+		// that the new /tmp hides.
+		bindBack = " && mkdir -p '" + programFolder + "' && mount --bind"
+			" --no-canonicalize '/proc/self/fd/3/" + programFolder.substr(5)
+			+ "' '" + programFolder + "'";
 	}
 	std::string script = "exec 3</tmp && mount -t tmpfs tmpfs /tmp"
 		+ bindBack + " && exec 3<&- && mkdir -m 0700 " + folder
