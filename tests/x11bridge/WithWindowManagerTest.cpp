@@ -130,15 +130,35 @@ TEST_F(WithWindowManager, ActiveClientFollowsTheWindowManagersActivation)
 		return false;
 	}, 0.2);
 	EXPECT_GE(activeEvents, 3);
+	ASSERT_FALSE(propertyTimes.empty());
 	int activations = 0;
 	std::vector<kits::DisplayChange> changes = fBridge->Changes();
+	// The server's time now, after every change above.
+	uint32_t zero = 0;
+	fX->SetProperty(fX->Root(), "_KITS_TEST_STAMP", "CARDINAL", 32, &zero, 1);
+	xcb_atom_t stampAtom = fX->Atom("_KITS_TEST_STAMP");
+	uint32_t now = 0;
+	ASSERT_TRUE(fX->WaitForEvent([&](const xcb_generic_event_t* event) {
+		auto property = (const xcb_property_notify_event_t*)event;
+		if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY
+			|| property->atom != stampAtom)
+			return false;
+		now = property->time;
+		return true;
+	}, 5.0));
 	for (size_t i = earlier; i < changes.size(); i++) {
 		const kits::DisplayChange& change = changes[i];
 		if (change.after->activeWindow == change.before->activeWindow)
 			continue;
 		activations++;
-		EXPECT_NE(std::find(propertyTimes.begin(), propertyTimes.end(),
-			change.eventTime), propertyTimes.end()) << change.eventTime;
+		// An activation that the bridge could show only once it had read
+		// the new window itself names an event of that window, which this
+		// connection does not see: its time lies within the activations.
+		bool rootEvent = std::find(propertyTimes.begin(), propertyTimes.end(),
+			change.eventTime) != propertyTimes.end();
+		EXPECT_TRUE(rootEvent || (change.eventTime >= propertyTimes.front()
+			&& change.eventTime <= now)) << change.eventTime << " not in "
+			<< propertyTimes.front() << " to " << now;
 		EXPECT_GT(change.eventReceived, 0);
 	}
 	EXPECT_GE(activations, 3);
